@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace rtl {
+
+// File names are matched without regard to case, as on the store's Windows
+// server: "FIN.Cnf" is written and "Fin.Cnf" read. Every exists, open and
+// delete goes through these.
+
+// The path of the entry that exists under this name, with its real spelling;
+// when none exists, the path as given. Only the last component is looked up
+// without regard to case when the folder itself exists as spelt; otherwise each
+// component is. The exact spelling is tried first, so a large folder is listed
+// only when the exact name is absent.
+QString resolvePath(const QString &path);
+
+// The real name of `name` inside `folder` (joined with "/"), or folder + "/" + name when absent.
+QString resolveName(const QString &folder, const QString &name);
+
+bool fileExists(const QString &path);    // a file (not a folder) under this name
+bool directoryExists(const QString &path);
+bool deleteFile(const QString &path);    // true when a file was removed
+
+// A folder value ending with "/" (a "\" read from a configuration file is a
+// separator too); an empty value stays empty.
+QString withSeparator(const QString &folder);
+// Every "\" turned into "/".
+QString toSlashes(const QString &path);
+
+} // namespace rtl

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace rtl {
+
+// Delphi's conversion error: raised by StrToInt, StrToCurr and StrToDate on bad text.
+class EConvertError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Delphi string routines with their 1-based, clamping semantics.
+// Copy: index < 1 counts as 1; count < 0 counts as 0; past the end gives "".
+QString Copy(const QString &s, qsizetype index, qsizetype count);
+// 1-based position of the first occurrence of sub in s, 0 when absent or sub empty.
+qsizetype Pos(const QString &sub, const QString &s);
+// Trim removes every character up to and including ' ' (controls too) from both ends.
+QString Trim(const QString &s);
+QString TrimLeft(const QString &s);
+QString TrimRight(const QString &s);
+
+// Decimal whole numbers, surrounding blanks allowed; anything else raises EConvertError
+// with Delphi's text "'<s>' is not a valid integer value".
+int StrToInt(const QString &s);
+int StrToIntDef(const QString &s, int def);
+bool TryStrToInt(const QString &s, int &value);
+qint64 StrToInt64(const QString &s);
+QString IntToStr(qint64 value);
+
+} // namespace rtl

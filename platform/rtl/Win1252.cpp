@@ -1,0 +1,1 @@
+#include "platform/rtl/Win1252.h"
