@@ -28,4 +28,10 @@ QString withSeparator(const QString &folder);
 // Every "\" turned into "/".
 QString toSlashes(const QString &path);
 
+// The program folder: the executable's own folder, ending with "/". The
+// configuration file, the event log and the local XML tree live there. Tests
+// point it at a temporary folder.
+QString programFolder();
+void setProgramFolder(const QString &folder); // empty restores the executable's folder
+
 } // namespace rtl

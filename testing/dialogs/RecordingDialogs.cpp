@@ -1,0 +1,43 @@
+#include "testing/dialogs/RecordingDialogs.h"
+
+RecordingDialogs::RecordingDialogs()
+    : m_previous(&rtl::dialogs())
+{
+    rtl::setDialogs(this);
+}
+
+RecordingDialogs::~RecordingDialogs()
+{
+    rtl::setDialogs(m_previous);
+}
+
+QStringList RecordingDialogs::texts() const
+{
+    QStringList out;
+    for (const Shown &s : shown)
+        out << s.text;
+    return out;
+}
+
+void RecordingDialogs::information(const QString &text, const QString &caption)
+{
+    shown.append({Shown::Information, text, caption});
+}
+
+bool RecordingDialogs::confirm(const QString &text, const QString &caption)
+{
+    shown.append({Shown::Confirm, text, caption});
+    return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
+}
+
+QString RecordingDialogs::chooseFolder(const QString &caption, const QString &)
+{
+    shown.append({Shown::Folder, QString(), caption});
+    return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
+}
+
+QString RecordingDialogs::chooseFile(const QString &caption, const QString &, const QString &)
+{
+    shown.append({Shown::File, QString(), caption});
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
