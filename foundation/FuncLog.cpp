@@ -1,0 +1,47 @@
+#include "foundation/FuncLog.h"
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/TextFile.h"
+
+namespace TFuncGerais {
+
+namespace {
+
+const QString kLogFileName = QStringLiteral("Log_Gerenciador.Log");
+
+// A line end inside a value would let a caller's text start a line of its own
+// that the viewer takes for an event.
+QString oneLine(QString value)
+{
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+
+} // namespace
+
+QString GravaLog(const QString &xData, const QString &xChave, const QString &xStatus,
+                 const QString &xDescricao)
+{
+    const QDateTime now = rtl::Clock::now();
+    const QString data = oneLine(xData);
+    const QString chave = oneLine(xChave);
+    const QString descricao = oneLine(xDescricao);
+
+    QString line = rtl::DateToStr(now.date()) + rtl::TimeToStr(now.time());
+    if (!data.isEmpty()) {
+        line += data + rtl::Copy(chave, 26, 9) + rtl::Copy(chave, 23, 3) + oneLine(xStatus) + chave
+            + descricao;
+    } else {
+        line += QString(6, QLatin1Char(' ')) + chave + QString(50, QLatin1Char(' ')) + descricao;
+    }
+
+    const QString path = rtl::resolvePath(rtl::programFolder() + kLogFileName);
+    if (!rtl::appendTextLine(path, line))
+        return QStringLiteral("Erro de Acesso. Gravar em LOG");
+    return QStringLiteral("OK");
+}
+
+} // namespace TFuncGerais
