@@ -140,8 +140,8 @@ bool isCNPJ(const QString &CNPJ)
         const int r = sum % 11;
         return r < 2 ? 0 : 11 - r;
     };
-    const auto first = weightedSum(t, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
-    const auto second = weightedSum(t, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
+    const auto first = weightedSum(t, { 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2 });
+    const auto second = weightedSum(t, { 6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2 });
     if (!first || !second)
         return false;
     return t[12] == QChar(u'0' + modulo11(*first)) && t[13] == QChar(u'0' + modulo11(*second));
@@ -158,8 +158,8 @@ bool isCPF(const QString &CPF)
     if (t.size() != 11 || (allSameCharacter(t) && isDigit(t[0])))
         return false;
     // Weights 10..2 and 11..2; as numbers, since 10 and 11 take two places.
-    const auto first = weightedSum(t, {10, 9, 8, 7, 6, 5, 4, 3, 2});
-    const auto second = weightedSum(t, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2});
+    const auto first = weightedSum(t, { 10, 9, 8, 7, 6, 5, 4, 3, 2 });
+    const auto second = weightedSum(t, { 11, 10, 9, 8, 7, 6, 5, 4, 3, 2 });
     if (!first || !second)
         return false;
     return t[9] == QChar(u'0' + elevenMinusRemainder(*first))

@@ -70,19 +70,19 @@ int restoDireto(int r)
 
 bool regraAcDf(const Digitos &d)
 {
-    return d(12) == modulo11(d.soma(1, {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}))
-        && d(13) == modulo11(d.soma(1, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
+    return d(12) == modulo11(d.soma(1, { 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2 }))
+        && d(13) == modulo11(d.soma(1, { 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2 }));
 }
 
 // The plain nine-digit rule shared by many states.
 bool regraNoveModulo11(const Digitos &d)
 {
-    return d(9) == modulo11(d.soma(1, {9, 8, 7, 6, 5, 4, 3, 2}));
+    return d(9) == modulo11(d.soma(1, { 9, 8, 7, 6, 5, 4, 3, 2 }));
 }
 
 bool regraAL(const Digitos &d)
 {
-    return d(9) == restoDireto(d.soma(1, {9, 8, 7, 6, 5, 4, 3, 2}) * 10 % 11);
+    return d(9) == restoDireto(d.soma(1, { 9, 8, 7, 6, 5, 4, 3, 2 }) * 10 % 11);
 }
 
 bool regraAP(const Digitos &d)
@@ -96,14 +96,14 @@ bool regraAP(const Digitos &d)
         p = 9;
         dig = 1;
     }
-    const int r = (p + d.soma(1, {9, 8, 7, 6, 5, 4, 3, 2})) % 11;
+    const int r = (p + d.soma(1, { 9, 8, 7, 6, 5, 4, 3, 2 })) % 11;
     const int dv = r == 0 ? dig : r == 1 ? 0 : 11 - r;
     return d(9) == dv;
 }
 
 bool regraAM(const Digitos &d)
 {
-    const int s = d.soma(1, {9, 8, 7, 6, 5, 4, 3, 2});
+    const int s = d.soma(1, { 9, 8, 7, 6, 5, 4, 3, 2 });
     // A sum of 0 or 1 asks for 11 or 10, which no digit equals.
     return d(9) == (s < 11 ? 11 - s : modulo11(s));
 }
@@ -115,12 +115,12 @@ bool regraBA(const Digitos &d)
     const bool onze = seletor == 6 || seletor == 7 || seletor == 9;
     const auto regra = [onze](int s) { return onze ? modulo11(s) : modulo10(s); };
     if (oito) {
-        const int d8 = regra(d.soma(1, {7, 6, 5, 4, 3, 2}));
-        const int d7 = regra(d.soma(1, {8, 7, 6, 5, 4, 3}) + d8 * 2);
+        const int d8 = regra(d.soma(1, { 7, 6, 5, 4, 3, 2 }));
+        const int d7 = regra(d.soma(1, { 8, 7, 6, 5, 4, 3 }) + d8 * 2);
         return d(7) == d7 && d(8) == d8;
     }
-    const int d9 = regra(d.soma(1, {8, 7, 6, 5, 4, 3, 2}));
-    const int d8 = regra(d.soma(1, {9, 8, 7, 6, 5, 4, 3}) + d9 * 2);
+    const int d9 = regra(d.soma(1, { 8, 7, 6, 5, 4, 3, 2 }));
+    const int d8 = regra(d.soma(1, { 9, 8, 7, 6, 5, 4, 3 }) + d9 * 2);
     return d(8) == d8 && d(9) == d9;
 }
 
@@ -129,7 +129,7 @@ bool regraGO(const Digitos &d)
     const int x = d.numero(8);
     if (x == 11094402 && (d(9) == 0 || d(9) == 1))
         return true;
-    const int r = d.soma(1, {9, 8, 7, 6, 5, 4, 3, 2}) % 11;
+    const int r = d.soma(1, { 9, 8, 7, 6, 5, 4, 3, 2 }) % 11;
     int dv = 11 - r;
     if (r == 0)
         dv = 0;
@@ -140,13 +140,13 @@ bool regraGO(const Digitos &d)
 
 bool regraMT(const Digitos &d)
 {
-    return d(11) == modulo11(d.soma(1, {3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
+    return d(11) == modulo11(d.soma(1, { 3, 2, 9, 8, 7, 6, 5, 4, 3, 2 }));
 }
 
 bool regraMG(const Digitos &d)
 {
     // Positions 1-3, a zero (the municipality code's missing digit), positions 4-11.
-    std::vector<int> doze = {d(1), d(2), d(3), 0};
+    std::vector<int> doze = { d(1), d(2), d(3), 0 };
     for (int k = 4; k <= 11; ++k)
         doze.push_back(d(k));
     int total = 0;
@@ -155,84 +155,98 @@ bool regraMG(const Digitos &d)
         total += produto >= 10 ? produto / 10 + produto % 10 : produto;
     }
     const int d12 = (10 - total % 10) % 10;
-    return d(12) == d12 && d(13) == modulo11(d.soma(1, {3, 2, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}));
+    return d(12) == d12 && d(13) == modulo11(d.soma(1, { 3, 2, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2 }));
 }
 
 bool regraPR(const Digitos &d)
 {
-    return d(9) == modulo11(d.soma(1, {3, 2, 7, 6, 5, 4, 3, 2}))
-        && d(10) == modulo11(d.soma(1, {4, 3, 2, 7, 6, 5, 4, 3, 2}));
+    return d(9) == modulo11(d.soma(1, { 3, 2, 7, 6, 5, 4, 3, 2 }))
+        && d(10) == modulo11(d.soma(1, { 4, 3, 2, 7, 6, 5, 4, 3, 2 }));
 }
 
 bool regraPE(const Digitos &d)
 {
-    return d(8) == modulo11(d.soma(1, {8, 7, 6, 5, 4, 3, 2}))
-        && d(9) == modulo11(d.soma(1, {9, 8, 7, 6, 5, 4, 3, 2}));
+    return d(8) == modulo11(d.soma(1, { 8, 7, 6, 5, 4, 3, 2 }))
+        && d(9) == modulo11(d.soma(1, { 9, 8, 7, 6, 5, 4, 3, 2 }));
 }
 
 bool regraRJ(const Digitos &d)
 {
-    return d(8) == modulo11(d.soma(1, {2, 7, 6, 5, 4, 3, 2}));
+    return d(8) == modulo11(d.soma(1, { 2, 7, 6, 5, 4, 3, 2 }));
 }
 
 bool regraRN(const Digitos &d)
 {
-    const int s = d.size() == 9 ? d.soma(1, {9, 8, 7, 6, 5, 4, 3, 2}) : d.soma(1, {10, 9, 8, 7, 6, 5, 4, 3, 2});
+    const int s
+        = d.size() == 9 ? d.soma(1, { 9, 8, 7, 6, 5, 4, 3, 2 }) : d.soma(1, { 10, 9, 8, 7, 6, 5, 4, 3, 2 });
     return d(d.size()) == restoDireto(s * 10 % 11);
 }
 
 bool regraRS(const Digitos &d)
 {
-    return d(10) == modulo11(d.soma(1, {2, 9, 8, 7, 6, 5, 4, 3, 2}));
+    return d(10) == modulo11(d.soma(1, { 2, 9, 8, 7, 6, 5, 4, 3, 2 }));
 }
 
 bool regraRO(const Digitos &d)
 {
-    const int s = d.size() == 9 ? d.soma(4, {6, 5, 4, 3, 2})
-                                : d.soma(1, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
+    const int s
+        = d.size() == 9 ? d.soma(4, { 6, 5, 4, 3, 2 }) : d.soma(1, { 6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2 });
     const int t = 11 - s % 11;
     return d(d.size()) == (t >= 10 ? t - 10 : t);
 }
 
 bool regraRR(const Digitos &d)
 {
-    return d(9) == d.soma(1, {1, 2, 3, 4, 5, 6, 7, 8}) % 9;
+    return d(9) == d.soma(1, { 1, 2, 3, 4, 5, 6, 7, 8 }) % 9;
 }
 
 bool regraSP(const Digitos &d)
 {
-    return d(9) == restoDireto(d.soma(1, {1, 3, 4, 5, 6, 7, 8, 10}) % 11)
-        && d(12) == restoDireto(d.soma(1, {3, 2, 10, 9, 8, 7, 6, 5, 4, 3, 2}) % 11);
+    return d(9) == restoDireto(d.soma(1, { 1, 3, 4, 5, 6, 7, 8, 10 }) % 11)
+        && d(12) == restoDireto(d.soma(1, { 3, 2, 10, 9, 8, 7, 6, 5, 4, 3, 2 }) % 11);
 }
 
 bool regraTO(const Digitos &d)
 {
-    return d(11) == modulo11(d.soma(1, {9, 8, 0, 0, 7, 6, 5, 4, 3, 2}));
+    return d(11) == modulo11(d.soma(1, { 9, 8, 0, 0, 7, 6, 5, 4, 3, 2 }));
 }
 
 struct Regra
 {
     const char *uf;
-    int tamanho;    // the length the text is filled or cut to
+    int tamanho; // the length the text is filled or cut to
     int alternativo; // BA, RN, RO: the other accepted length (0 elsewhere)
     bool (*confere)(const Digitos &);
 };
 
 const Regra kRegras[] = {
-    {"AC", 13, 0, regraAcDf},         {"AL", 9, 0, regraAL},
-    {"AP", 9, 0, regraAP},            {"AM", 9, 0, regraAM},
-    {"BA", 9, 8, regraBA},            {"CE", 9, 0, regraNoveModulo11},
-    {"DF", 13, 0, regraAcDf},         {"ES", 9, 0, regraNoveModulo11},
-    {"GO", 9, 0, regraGO},            {"MA", 9, 0, regraNoveModulo11},
-    {"MT", 11, 0, regraMT},           {"MS", 9, 0, regraNoveModulo11},
-    {"MG", 13, 0, regraMG},           {"PA", 9, 0, regraNoveModulo11},
-    {"PB", 9, 0, regraNoveModulo11},  {"PR", 10, 0, regraPR},
-    {"PE", 9, 0, regraPE},            {"PI", 9, 0, regraNoveModulo11},
-    {"RJ", 8, 0, regraRJ},            {"RN", 10, 9, regraRN},
-    {"RS", 10, 0, regraRS},           {"RO", 14, 9, regraRO},
-    {"RR", 9, 0, regraRR},            {"SC", 9, 0, regraNoveModulo11},
-    {"SP", 12, 0, regraSP},           {"SE", 9, 0, regraNoveModulo11},
-    {"TO", 11, 0, regraTO},
+    { "AC", 13, 0, regraAcDf },
+    { "AL", 9, 0, regraAL },
+    { "AP", 9, 0, regraAP },
+    { "AM", 9, 0, regraAM },
+    { "BA", 9, 8, regraBA },
+    { "CE", 9, 0, regraNoveModulo11 },
+    { "DF", 13, 0, regraAcDf },
+    { "ES", 9, 0, regraNoveModulo11 },
+    { "GO", 9, 0, regraGO },
+    { "MA", 9, 0, regraNoveModulo11 },
+    { "MT", 11, 0, regraMT },
+    { "MS", 9, 0, regraNoveModulo11 },
+    { "MG", 13, 0, regraMG },
+    { "PA", 9, 0, regraNoveModulo11 },
+    { "PB", 9, 0, regraNoveModulo11 },
+    { "PR", 10, 0, regraPR },
+    { "PE", 9, 0, regraPE },
+    { "PI", 9, 0, regraNoveModulo11 },
+    { "RJ", 8, 0, regraRJ },
+    { "RN", 10, 9, regraRN },
+    { "RS", 10, 0, regraRS },
+    { "RO", 14, 9, regraRO },
+    { "RR", 9, 0, regraRR },
+    { "SC", 9, 0, regraNoveModulo11 },
+    { "SP", 12, 0, regraSP },
+    { "SE", 9, 0, regraNoveModulo11 },
+    { "TO", 11, 0, regraTO },
 };
 
 const Regra *regraDe(const QString &uf)
@@ -269,16 +283,36 @@ struct Mascara
 };
 
 const Mascara kMascaras[] = {
-    {"AC", 13, "**.***.***/***-**"}, {"AL", 9, "*********"},      {"AP", 9, "*********"},
-    {"AM", 9, "**.***.***-*"},       {"BA", 8, "******-**"},      {"BA", 9, "*******-**"},
-    {"CE", 9, "********-*"},         {"DF", 13, "***********-**"}, {"ES", 9, "********-*"},
-    {"GO", 9, "**.***.***-*"},       {"MA", 9, "********-*"},     {"MT", 11, "**********-*"},
-    {"MS", 9, "********-*"},         {"MG", 13, "***.***.***/****"}, {"PA", 9, "**-******-*"},
-    {"PB", 9, "********-*"},         {"PR", 10, "********-**"},   {"PE", 9, "*******-**"},
-    {"PI", 9, "********-*"},         {"RJ", 8, "**.***.**-*"},    {"RN", 9, "**.***.***-*"},
-    {"RN", 10, "**.*.***.***-*"},    {"RS", 10, "***/*******"},   {"RO", 9, "***.*****-*"},
-    {"RO", 14, "*************-*"},   {"RR", 9, "********-*"},     {"SC", 9, "***.***.***"},
-    {"SP", 12, "***.***.***.***"},   {"SE", 10, "*********-*"},   {"TO", 11, "**********-*"},
+    { "AC", 13, "**.***.***/***-**" },
+    { "AL", 9, "*********" },
+    { "AP", 9, "*********" },
+    { "AM", 9, "**.***.***-*" },
+    { "BA", 8, "******-**" },
+    { "BA", 9, "*******-**" },
+    { "CE", 9, "********-*" },
+    { "DF", 13, "***********-**" },
+    { "ES", 9, "********-*" },
+    { "GO", 9, "**.***.***-*" },
+    { "MA", 9, "********-*" },
+    { "MT", 11, "**********-*" },
+    { "MS", 9, "********-*" },
+    { "MG", 13, "***.***.***/****" },
+    { "PA", 9, "**-******-*" },
+    { "PB", 9, "********-*" },
+    { "PR", 10, "********-**" },
+    { "PE", 9, "*******-**" },
+    { "PI", 9, "********-*" },
+    { "RJ", 8, "**.***.**-*" },
+    { "RN", 9, "**.***.***-*" },
+    { "RN", 10, "**.*.***.***-*" },
+    { "RS", 10, "***/*******" },
+    { "RO", 9, "***.*****-*" },
+    { "RO", 14, "*************-*" },
+    { "RR", 9, "********-*" },
+    { "SC", 9, "***.***.***" },
+    { "SP", 12, "***.***.***.***" },
+    { "SE", 10, "*********-*" },
+    { "TO", 11, "**********-*" },
 };
 
 } // namespace
@@ -319,7 +353,8 @@ QString calculaDvInscricao(const QString &Inscricao, const QString &Uf)
             if (Uf == u"BA")
                 avisa(QStringLiteral("Informar a inscrição do estado da Bahia com 8 ou 9 dígitos."));
             else if (Uf == u"RN")
-                avisa(QStringLiteral("Informar a inscrição do estado do Rio Grande do Norte com 9 ou 10 dígitos."));
+                avisa(QStringLiteral(
+                    "Informar a inscrição do estado do Rio Grande do Norte com 9 ou 10 dígitos."));
             else
                 avisa(QStringLiteral("Informe a inscrição do estado de Rondônia com 9 ou 14 dígitos"));
             return QStringLiteral("ERR");

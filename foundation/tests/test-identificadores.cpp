@@ -20,13 +20,9 @@ struct TextCase
 TEST(SoNumerosT, KeepsOnlyAsciiDigitsOrGivesZero)
 {
     const TextCase cases[] = {
-        {u"", u"0"},
-        {u"    ", u"0"},
-        {u"abc", u"0"},
-        {u"1 2-3", u"123"},
-        {u"\t R$ 1.234,56\r\n", u"123456"},
-        {u"+55 (11) 9", u"55119"},
-        {u"\u0661\u0662", u"0"}, // digits of another script are not digits
+        { u"", u"0" }, { u"    ", u"0" }, { u"abc", u"0" }, { u"1 2-3", u"123" },
+        { u"\t R$ 1.234,56\r\n", u"123456" }, { u"+55 (11) 9", u"55119" },
+        { u"\u0661\u0662", u"0" }, // digits of another script are not digits
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.input).toStdString());
@@ -37,27 +33,33 @@ TEST(SoNumerosT, KeepsOnlyAsciiDigitsOrGivesZero)
 TEST(SoNumerosv, GerenciadorReadsTheRightMostSeparatorAsDecimal)
 {
     const TextCase cases[] = {
-        {u"1.234,56", u"1234,56"}, {u"12.5", u"12,5"},  {u"1.234.567", u"1234,567"},
-        {u"R$ 10,00", u"10,00"},   {u"-3,50", u"3,50"}, {u"1,2,3", u"1,2,3"},
-        {u"abc", u"0"},            {u"   ", u"0"},      {u"", u"0"},
-        {u"1,234.56", u"1,234,56"}, // a comma left of the point stays, the point is the separator too
+        { u"1.234,56", u"1234,56" }, { u"12.5", u"12,5" }, { u"1.234.567", u"1234,567" },
+        { u"R$ 10,00", u"10,00" }, { u"-3,50", u"3,50" }, { u"1,2,3", u"1,2,3" }, { u"abc", u"0" },
+        { u"   ", u"0" }, { u"", u"0" },
+        { u"1,234.56", u"1,234,56" }, // a comma left of the point stays, the point is the separator too
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.input).toStdString());
-        EXPECT_EQ(So_Numerosv(QString::fromUtf16(c.input), Programa::Gerenciador), QString::fromUtf16(c.expected));
+        EXPECT_EQ(
+            So_Numerosv(QString::fromUtf16(c.input), Programa::Gerenciador), QString::fromUtf16(c.expected));
     }
 }
 
 TEST(SoNumerosv, PervistaTurnsEveryPointIntoAComma)
 {
     const TextCase cases[] = {
-        {u"1.234,56", u"1,234,56"}, {u"12.5", u"12,5"},   {u"1.234.567", u"1,234,567"},
-        {u"R$ 10,00", u"10,00"},    {u"-3,50", u"3,50"},  {u"abc", u"0"},
-        {u"   ", u"0"},
+        { u"1.234,56", u"1,234,56" },
+        { u"12.5", u"12,5" },
+        { u"1.234.567", u"1,234,567" },
+        { u"R$ 10,00", u"10,00" },
+        { u"-3,50", u"3,50" },
+        { u"abc", u"0" },
+        { u"   ", u"0" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.input).toStdString());
-        EXPECT_EQ(So_Numerosv(QString::fromUtf16(c.input), Programa::Pervista), QString::fromUtf16(c.expected));
+        EXPECT_EQ(
+            So_Numerosv(QString::fromUtf16(c.input), Programa::Pervista), QString::fromUtf16(c.expected));
     }
 }
 
@@ -118,19 +120,19 @@ TEST(IsCNPJ, ChecksBothDigitsOnTheLastFourteenCharacters)
         const char *text;
         bool valid;
     } cases[] = {
-        {"11222333000181", true},
-        {"00000000000191", true},   // leading zeros are part of the number
-        {"011222333000181", true},  // only the last 14 count
-        {"911222333000181", true},
-        {"11222333000182", false},  // second digit wrong
-        {"11222333000171", false},  // first digit wrong
-        {"00000000000000", false},  // its digits compute right, but equal digits are refused
-        {"77777777777777", false},
-        {"11.222.333/0001-81", false}, // separators are not removed
-        {"1122A333000181", false},  // a letter fails inside and answers False
-        {"1122233300018X", false},
-        {"1122233300018", false},   // thirteen characters
-        {"", false},
+        { "11222333000181", true },
+        { "00000000000191", true }, // leading zeros are part of the number
+        { "011222333000181", true }, // only the last 14 count
+        { "911222333000181", true },
+        { "11222333000182", false }, // second digit wrong
+        { "11222333000171", false }, // first digit wrong
+        { "00000000000000", false }, // its digits compute right, but equal digits are refused
+        { "77777777777777", false },
+        { "11.222.333/0001-81", false }, // separators are not removed
+        { "1122A333000181", false }, // a letter fails inside and answers False
+        { "1122233300018X", false },
+        { "1122233300018", false }, // thirteen characters
+        { "", false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -145,19 +147,19 @@ TEST(IsCPF, ChecksBothDigitsAfterRemovingTheMask)
         const char *text;
         bool valid;
     } cases[] = {
-        {"52998224725", true},
-        {"529.982.247-25", true},
-        {"0052998224725", true},  // only the last 11 count
-        {"00000000191", true},
-        {"529982247/25", true},   // the first slash is removed too
-        {"52998224726", false},   // second digit wrong
-        {"52998224715", false},   // first digit wrong
-        {"11111111111", false},
-        {"00000000000", false},
-        {"5299822472", false},    // ten digits
-        {"529.982.247-2a", false},
-        {"52.9.982.24.7-25", false}, // a fourth point stays and is no digit
-        {"", false},
+        { "52998224725", true },
+        { "529.982.247-25", true },
+        { "0052998224725", true }, // only the last 11 count
+        { "00000000191", true },
+        { "529982247/25", true }, // the first slash is removed too
+        { "52998224726", false }, // second digit wrong
+        { "52998224715", false }, // first digit wrong
+        { "11111111111", false },
+        { "00000000000", false },
+        { "5299822472", false }, // ten digits
+        { "529.982.247-2a", false },
+        { "52.9.982.24.7-25", false }, // a fourth point stays and is no digit
+        { "", false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -175,11 +177,8 @@ TEST(DvNFe, ComputesTheAccessKeyCheckDigit)
         const char *code;
         const char *digit;
     } cases[] = {
-        {"01000000", "8"},
-        {"01000001", "6"},
-        {"01000002", "4"},
-        {"01000004", "0"}, // remainder 0
-        {"01000013", "0"}, // remainder 1
+        { "01000000", "8" }, { "01000001", "6" }, { "01000002", "4" }, { "01000004", "0" }, // remainder 0
+        { "01000013", "0" }, // remainder 1
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
@@ -192,7 +191,8 @@ TEST(DvNFe, ComputesTheAccessKeyCheckDigit)
 
 TEST(DvNFe, RaisesTheConversionErrorOnShortOrNonDigitKeys)
 {
-    const QString key43 = "35261211222333000181650010000001231" "01000000";
+    const QString key43 = "35261211222333000181650010000001231"
+                          "01000000";
     EXPECT_THROW(Dv_NFe(key43.left(42)), rtl::EConvertError);
     EXPECT_THROW(Dv_NFe(""), rtl::EConvertError);
     QString withLetter = key43;
