@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "foundation/ObjetoIni.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Strings.h"
@@ -130,6 +131,26 @@ int ContaRegistros(const QString &wArq)
     if (!reader.error().isEmpty())
         return 0;
     return count;
+}
+
+void ProcessaPendentes(const QString &lArq)
+{
+    // Without the write folder the parking folder would land wherever the
+    // process happens to run.
+    if (ClObjetoIni == nullptr || ClObjetoIni->Gravacao.isEmpty())
+        return;
+    const QString pasta = rtl::withSeparator(ClObjetoIni->Gravacao) + QStringLiteral("Nao_Aprovados/");
+    ChecaCriaSub(pasta, QStringLiteral("2"));
+
+    const qsizetype slash = lArq.lastIndexOf(QLatin1Char('/'));
+    const QString alvo = pasta + (slash < 0 ? QString() : lArq.mid(slash + 1));
+    rtl::deleteFile(alvo);
+    if (lerArquivoBin(lArq, alvo, Programa::Gerenciador).startsWith(QLatin1String("ERR"))) {
+        rtl::deleteFile(alvo);
+        return;
+    }
+    if (Calcula_Tamanho(lArq) != Calcula_Tamanho(alvo))
+        rtl::deleteFile(alvo);
 }
 
 QString Dat_Car(const QDate &dData)

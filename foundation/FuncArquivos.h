@@ -26,8 +26,8 @@ bool ChecaCriaSub(const QString &lArquivo, const QString &lTipo);
 // Arquivos" (the sizes differ, also after a copy that failed on a non-empty file).
 // Pervista's form only checks the file before copying and compares nothing.
 // destino is replaced only by a complete copy; a failed copy leaves it as it was.
-// A copy of a file onto itself (the same file under either name) is refused as
-// "ERRO de Acesso.", since it could only destroy the file.
+// A copy of a file onto itself (the same file under either name) is refused as a
+// failed copy, since it could only destroy the file.
 QString lerArquivoBin(const QString &origem, const QString &destino, Programa programa);
 
 // The size of the file in bytes; 0 when there is no such file.
