@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "foundation/FuncInscricao.h"
+#include "foundation/ObjetoIni.h"
 #include "testing/dialogs/RecordingDialogs.h"
 
 using namespace TFuncGerais;
@@ -81,7 +82,10 @@ TEST(CalculaDvInscricao, AcceptsEachStatesRegistrationTypedInItsMask)
         covered << r.uf;
     }
     covered.removeDuplicates();
-    EXPECT_EQ(covered.size(), 27);
+    QStringList states(VetUF.begin(), VetUF.end());
+    states.sort();
+    covered.sort();
+    EXPECT_EQ(covered, states);
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
