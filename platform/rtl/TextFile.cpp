@@ -1,1 +1,206 @@
 #include "platform/rtl/TextFile.h"
+
+#include "platform/rtl/FileNames.h"
+#include "platform/rtl/Win1252.h"
+
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace rtl {
+namespace {
+
+// Large blocks: a day file of hundreds of thousands of lines is read in a few
+// dozen system calls.
+constexpr qsizetype kBlock = 1 << 20;
+
+QString fileError(const QString &path, const QString &reason)
+{
+    return path + QStringLiteral(": ") + reason;
+}
+
+} // namespace
+
+struct TextLineReader::Impl
+{
+    QFile file;
+    QByteArray buffer;
+    qsizetype begin = 0;  // first byte not yet handed out
+    qsizetype end = 0;    // end of the bytes read
+    bool eof = true;
+    QString error;
+
+    // Keeps the unread tail and adds the next block; false at the end of the file.
+    bool fill()
+    {
+        if (eof)
+            return false;
+        const qsizetype tail = end - begin;
+        if (begin > 0) {
+            std::memmove(buffer.data(), buffer.constData() + begin, size_t(tail));
+            begin = 0;
+            end = tail;
+        }
+        if (buffer.size() - end < kBlock)
+            buffer.resize(end + kBlock);
+        const qint64 n = file.read(buffer.data() + end, kBlock);
+        if (n < 0) {
+            error = fileError(file.fileName(), file.errorString());
+            eof = true;
+            return false;
+        }
+        if (n == 0) {
+            eof = true;
+            return false;
+        }
+        end += qsizetype(n);
+        return true;
+    }
+};
+
+TextLineReader::TextLineReader()
+    : m_d(std::make_unique<Impl>())
+{
+}
+
+TextLineReader::~TextLineReader() = default;
+
+bool TextLineReader::open(const QString &path)
+{
+    close();
+    m_d->file.setFileName(resolvePath(path));
+    if (!m_d->file.open(QIODevice::ReadOnly)) {
+        m_d->error = fileError(path, m_d->file.errorString());
+        return false;
+    }
+    m_d->eof = false;
+    return true;
+}
+
+bool TextLineReader::readLine(QString &line)
+{
+    Impl &d = *m_d;
+    for (;;) {
+        const char *start = d.buffer.constData() + d.begin;
+        const qsizetype available = d.end - d.begin;
+        const auto *lf = static_cast<const char *>(std::memchr(start, '\n', size_t(available)));
+        const qsizetype scan = lf ? lf - start : available;
+        const auto *cr = static_cast<const char *>(std::memchr(start, '\r', size_t(scan)));
+        // A CR as the last byte read may be the first half of a CR LF: read on first.
+        if (cr && cr + 1 == start + available && !d.eof) {
+            d.fill();
+            continue;
+        }
+        if (cr) {
+            const qsizetype length = cr - start;
+            decodeWin1252(QByteArrayView(start, length), line);
+            d.begin += length + (cr + 1 == lf ? 2 : 1);
+            return true;
+        }
+        if (lf) {
+            decodeWin1252(QByteArrayView(start, scan), line);
+            d.begin += scan + 1;
+            return true;
+        }
+        if (!d.fill())
+            break;
+    }
+    // The last line of a file without a line end still counts.
+    if (d.begin < d.end) {
+        decodeWin1252(QByteArrayView(d.buffer.constData() + d.begin, d.end - d.begin), line);
+        d.begin = d.end;
+        return true;
+    }
+    return false;
+}
+
+bool TextLineReader::atEnd() const
+{
+    return m_d->begin == m_d->end && (m_d->eof || m_d->file.atEnd());
+}
+
+void TextLineReader::close()
+{
+    m_d->file.close();
+    m_d->buffer.clear();
+    m_d->begin = m_d->end = 0;
+    m_d->eof = true;
+    m_d->error.clear();
+}
+
+QString TextLineReader::error() const
+{
+    return m_d->error;
+}
+
+TextReadResult readTextLines(const QString &path)
+{
+    TextReadResult result;
+    TextLineReader reader;
+    if (!reader.open(path)) {
+        result.error = reader.error();
+        return result;
+    }
+    QString line;
+    while (reader.readLine(line))
+        result.lines.append(line);
+    result.error = reader.error();
+    result.ok = result.error.isEmpty();
+    if (!result.ok)
+        result.lines.clear();
+    return result;
+}
+
+bool appendTextLine(const QString &path, const QString &line, QString *error)
+{
+    QFile file(resolvePath(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (error)
+            *error = fileError(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = encodeWin1252(line) + "\r\n";
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error)
+            *error = fileError(path, file.errorString());
+        return false;
+    }
+    file.close();
+    return true;
+}
+
+bool writeTextLines(const QString &path, const QStringList &lines, QString *error,
+                    QFile::Permissions permissions)
+{
+    QByteArray bytes;
+    qsizetype total = 0;
+    for (const QString &line : lines)
+        total += line.size() + 2;
+    bytes.reserve(total);
+    for (const QString &line : lines) {
+        bytes += encodeWin1252(line);
+        bytes += "\r\n";
+    }
+
+    QSaveFile file(resolvePath(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = fileError(path, file.errorString());
+        return false;
+    }
+    // Before any byte is written, so that a secret is never readable by others.
+    if (permissions && !file.setPermissions(permissions)) {
+        if (error)
+            *error = fileError(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = fileError(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace rtl

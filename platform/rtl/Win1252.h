@@ -12,6 +12,9 @@ namespace rtl {
 // 0x8D, 0x8F, 0x90, 0x9D map to the C1 control of the same value), so one byte
 // is always one character and column positions survive a round trip.
 QString decodeWin1252(QByteArrayView bytes);
+// The same into `out`, reusing its storage when it is not shared (a reader of
+// many lines decodes into one string).
+void decodeWin1252(QByteArrayView bytes, QString &out);
 
 // Characters with no Windows-1252 byte become '?'.
 QByteArray encodeWin1252(QStringView text);
