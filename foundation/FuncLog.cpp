@@ -22,8 +22,8 @@ QString oneLine(QString value)
 
 } // namespace
 
-QString GravaLog(const QString &xData, const QString &xChave, const QString &xStatus,
-                 const QString &xDescricao)
+QString GravaLog(
+    const QString &xData, const QString &xChave, const QString &xStatus, const QString &xDescricao)
 {
     const QDateTime now = rtl::Clock::now();
     const QString data = oneLine(xData);

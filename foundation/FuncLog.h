@@ -15,7 +15,7 @@ namespace TFuncGerais {
 // any of them becomes a blank so that no value can end or forge a line.
 // Returns "OK", or "Erro de Acesso. Gravar em LOG" when the line could not be
 // written (the line is then lost); never raises.
-QString GravaLog(const QString &xData, const QString &xChave, const QString &xStatus,
-                 const QString &xDescricao);
+QString GravaLog(
+    const QString &xData, const QString &xChave, const QString &xStatus, const QString &xDescricao);
 
 } // namespace TFuncGerais

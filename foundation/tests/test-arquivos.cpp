@@ -92,8 +92,8 @@ TEST_F(Files, CopiesEveryByteAndReplacesALongerDestination)
     write(QStringLiteral("origem/doc.xml"), bytes);
     write(QStringLiteral("destino/doc.xml"), QByteArray(bytes.size() + 5000, 'z'));
     EXPECT_EQ(lerArquivoBin(path(QStringLiteral("origem/doc.xml")), path(QStringLiteral("destino/doc.xml")),
-                            Programa::Gerenciador),
-              kOk);
+                  Programa::Gerenciador),
+        kOk);
     EXPECT_EQ(read(QStringLiteral("destino/doc.xml")), bytes);
     EXPECT_EQ(read(QStringLiteral("origem/doc.xml")), bytes);
 }
@@ -101,9 +101,9 @@ TEST_F(Files, CopiesEveryByteAndReplacesALongerDestination)
 TEST_F(Files, CreatesAMissingDestinationFolderAndCopiesAnEmptyFile)
 {
     write(QStringLiteral("origem/vazio.xml"), QByteArray());
-    EXPECT_EQ(lerArquivoBin(path(QStringLiteral("origem/vazio.xml")), path(QStringLiteral("novo/sub/vazio.xml")),
-                            Programa::Gerenciador),
-              kOk);
+    EXPECT_EQ(lerArquivoBin(path(QStringLiteral("origem/vazio.xml")),
+                  path(QStringLiteral("novo/sub/vazio.xml")), Programa::Gerenciador),
+        kOk);
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("novo/sub/vazio.xml"))).isFile());
     EXPECT_EQ(read(QStringLiteral("novo/sub/vazio.xml")), QByteArray());
 }
@@ -112,15 +112,15 @@ TEST_F(Files, FindsTheOriginWhateverTheCaseOfItsName)
 {
     write(QStringLiteral("Origem/Doc.XML"), "abc");
     EXPECT_EQ(lerArquivoBin(path(QStringLiteral("origem/DOC.xml")), path(QStringLiteral("destino/doc.xml")),
-                            Programa::Gerenciador),
-              kOk);
+                  Programa::Gerenciador),
+        kOk);
     EXPECT_EQ(read(QStringLiteral("destino/doc.xml")), "abc");
 }
 
 struct FailureCase
 {
     const char *name;
-    const char *origem;   // relative to the test folder
+    const char *origem; // relative to the test folder
     const char *destino;
     QString result;
 };
@@ -146,23 +146,24 @@ TEST_P(CopyFailures, ResultTextAndTheOriginKept)
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("destino/pasta.xml"))));
 
     EXPECT_EQ(lerArquivoBin(path(QString::fromLatin1(c.origem)), path(QString::fromLatin1(c.destino)),
-                            Programa::Gerenciador),
-              c.result);
+                  Programa::Gerenciador),
+        c.result);
     EXPECT_EQ(read(QStringLiteral("origem/doc.xml")), "abc");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LerArquivoBin, CopyFailures,
-    ::testing::Values(
-        FailureCase{"missingFile", "origem/falta.xml", "destino/falta.xml", kArquivo},
-        FailureCase{"missingFolderAndFileLaterCheckWins", "semPasta/falta.xml", "destino/falta.xml", kArquivo},
-        FailureCase{"destinationFolderCannotBeMade", "origem/doc.xml", "bloqueio/sub/doc.xml", kPastaDestino},
-        FailureCase{"missingFileWinsOverDestination", "origem/falta.xml", "bloqueio/sub/doc.xml", kArquivo},
+INSTANTIATE_TEST_SUITE_P(LerArquivoBin, CopyFailures,
+    ::testing::Values(FailureCase { "missingFile", "origem/falta.xml", "destino/falta.xml", kArquivo },
+        FailureCase {
+            "missingFolderAndFileLaterCheckWins", "semPasta/falta.xml", "destino/falta.xml", kArquivo },
+        FailureCase {
+            "destinationFolderCannotBeMade", "origem/doc.xml", "bloqueio/sub/doc.xml", kPastaDestino },
+        FailureCase {
+            "missingFileWinsOverDestination", "origem/falta.xml", "bloqueio/sub/doc.xml", kArquivo },
         // The copy fails after the origin was measured: a non-empty origin ends as a size mismatch.
-        FailureCase{"destinationIsAFolder", "origem/doc.xml", "destino/pasta.xml", kTamanho},
-        FailureCase{"destinationIsAFolderEmptyOrigin", "origem/vazio.xml", "destino/pasta.xml", kAcesso},
-        FailureCase{"sameFile", "origem/doc.xml", "origem/doc.xml", kTamanho},
-        FailureCase{"sameFileOtherCase", "origem/doc.xml", "ORIGEM/DOC.XML", kTamanho}),
+        FailureCase { "destinationIsAFolder", "origem/doc.xml", "destino/pasta.xml", kTamanho },
+        FailureCase { "destinationIsAFolderEmptyOrigin", "origem/vazio.xml", "destino/pasta.xml", kAcesso },
+        FailureCase { "sameFile", "origem/doc.xml", "origem/doc.xml", kTamanho },
+        FailureCase { "sameFileOtherCase", "origem/doc.xml", "ORIGEM/DOC.XML", kTamanho }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Files, AFailedCopyLeavesAnOlderDestinationAsItWas)
@@ -171,8 +172,8 @@ TEST_F(Files, AFailedCopyLeavesAnOlderDestinationAsItWas)
     write(QStringLiteral("destino/doc.xml"), "antigo");
     QFile::remove(path(QStringLiteral("origem/doc.xml")));
     EXPECT_EQ(lerArquivoBin(path(QStringLiteral("origem/doc.xml")), path(QStringLiteral("destino/doc.xml")),
-                            Programa::Gerenciador),
-              kArquivo);
+                  Programa::Gerenciador),
+        kArquivo);
     EXPECT_EQ(read(QStringLiteral("destino/doc.xml")), "antigo");
 }
 
@@ -181,8 +182,8 @@ TEST_F(Files, AnOriginWithoutFolderPartFailsTheFolderCheck)
     write(QStringLiteral("doc.xml"), "abc");
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
-    const QString result = lerArquivoBin(QStringLiteral("doc.xml"), path(QStringLiteral("destino/doc.xml")),
-                                         Programa::Gerenciador);
+    const QString result = lerArquivoBin(
+        QStringLiteral("doc.xml"), path(QStringLiteral("destino/doc.xml")), Programa::Gerenciador);
     QDir::setCurrent(previous);
     EXPECT_EQ(result, kPastaOrigem);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("destino/doc.xml"))));
@@ -195,22 +196,22 @@ TEST_F(Files, PervistaChecksOnlyTheFileAndComparesNoSizes)
     write(QStringLiteral("origem/Caixa.Arq"), "linha\r\n");
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("destino/pasta.Log"))));
 
-    EXPECT_EQ(lerArquivoBin(path(QStringLiteral("origem/Caixa.Arq")), path(QStringLiteral("origem/Caixa.Log")),
-                            Programa::Pervista),
-              kOk);
+    EXPECT_EQ(lerArquivoBin(path(QStringLiteral("origem/Caixa.Arq")),
+                  path(QStringLiteral("origem/Caixa.Log")), Programa::Pervista),
+        kOk);
     EXPECT_EQ(read(QStringLiteral("origem/Caixa.Log")), "linha\r\n");
-    EXPECT_EQ(lerArquivoBin(path(QStringLiteral("origem/Falta.Arq")), path(QStringLiteral("origem/Falta.Log")),
-                            Programa::Pervista),
-              kArquivo);
+    EXPECT_EQ(lerArquivoBin(path(QStringLiteral("origem/Falta.Arq")),
+                  path(QStringLiteral("origem/Falta.Log")), Programa::Pervista),
+        kArquivo);
     // No folder is created: the copy itself fails.
     EXPECT_EQ(lerArquivoBin(path(QStringLiteral("origem/Caixa.Arq")), path(QStringLiteral("novo/Caixa.Log")),
-                            Programa::Pervista),
-              kAcesso);
+                  Programa::Pervista),
+        kAcesso);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("novo"))));
     // Where Gerenciador's form reports a size mismatch, this one reports the failed copy.
-    EXPECT_EQ(lerArquivoBin(path(QStringLiteral("origem/Caixa.Arq")), path(QStringLiteral("destino/pasta.Log")),
-                            Programa::Pervista),
-              kAcesso);
+    EXPECT_EQ(lerArquivoBin(path(QStringLiteral("origem/Caixa.Arq")),
+                  path(QStringLiteral("destino/pasta.Log")), Programa::Pervista),
+        kAcesso);
 }
 
 // --- Calcula_Tamanho, ContaRegistros ---
@@ -231,12 +232,12 @@ TEST_F(Files, ContaRegistrosCountsLinesWithOrWithoutTheLastLineEnd)
         QByteArray bytes;
         int lines;
     } cases[] = {
-        {"", 0},
-        {"um\r\ndois\r\n", 2},
-        {"um\r\ndois", 2},
-        {"um\r\n\r\ntres\r\n", 3},
-        {"\r\n", 1},
-        {"s\xE3o\r\nfim", 2},
+        { "", 0 },
+        { "um\r\ndois\r\n", 2 },
+        { "um\r\ndois", 2 },
+        { "um\r\n\r\ntres\r\n", 3 },
+        { "\r\n", 1 },
+        { "s\xE3o\r\nfim", 2 },
     };
     for (const auto &c : cases) {
         write(QStringLiteral("PDV.Cnf"), c.bytes);
@@ -268,19 +269,21 @@ protected:
 
 TEST_F(Pendentes, ParksACopyAndReplacesAnOlderOne)
 {
-    const QString doc = path(QStringLiteral("Gravacao/Contingencia/35240112345678000190650010000012341000012345-001-nfe.xml"));
+    const QString doc = path(
+        QStringLiteral("Gravacao/Contingencia/35240112345678000190650010000012341000012345-001-nfe.xml"));
     write(QStringLiteral("Gravacao/Contingencia/35240112345678000190650010000012341000012345-001-nfe.xml"),
-          "primeira versao mais longa");
+        "primeira versao mais longa");
     ProcessaPendentes(doc);
     write(QStringLiteral("Gravacao/Contingencia/35240112345678000190650010000012341000012345-001-nfe.xml"),
-          "segunda");
+        "segunda");
     ProcessaPendentes(doc);
 
     const QDir parked(path(QStringLiteral("Gravacao/Nao_Aprovados")));
     EXPECT_EQ(parked.entryList(QDir::Files),
-              QStringList{QStringLiteral("35240112345678000190650010000012341000012345-001-nfe.xml")});
-    EXPECT_EQ(read(QStringLiteral("Gravacao/Nao_Aprovados/35240112345678000190650010000012341000012345-001-nfe.xml")),
-              "segunda");
+        QStringList { QStringLiteral("35240112345678000190650010000012341000012345-001-nfe.xml") });
+    EXPECT_EQ(read(QStringLiteral(
+                  "Gravacao/Nao_Aprovados/35240112345678000190650010000012341000012345-001-nfe.xml")),
+        "segunda");
     EXPECT_TRUE(QFileInfo::exists(doc)); // the caller decides about the source
 }
 

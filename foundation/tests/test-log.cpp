@@ -88,48 +88,85 @@ TEST_P(NoteLines, ColumnsOfTheNoteLine)
     EXPECT_EQ(written.first(), c.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GravaLog, NoteLines,
-    ::testing::Values(
-        NoteCase{"authorised", QStringLiteral("240105"), kChave, QStringLiteral("100"),
-                 QStringLiteral("Autorizado o uso da NF-e"),
-                 "05/01/2024" "09:05:07" "240105" "000001234" "001" "100"
-                 "35240112345678000190650010000012341000012345" "Autorizado o uso da NF-e"},
-        NoteCase{"highestNumberAndSeries", QStringLiteral("231231"),
-                 QStringLiteral("35231212345678000190659999999999991000000019"), QStringLiteral("539"),
-                 QStringLiteral("Rejeição: Duplicidade"),
-                 "05/01/2024" "09:05:07" "231231" "999999999" "999" "539"
-                 "35231212345678000190659999999999991000000019" "Rejei\xE7\xE3o: Duplicidade"},
-        NoteCase{"unreadableDay", QStringLiteral("888888"), kChave, QStringLiteral("888"),
-                 QStringLiteral("Data não encontrada"),
-                 "05/01/2024" "09:05:07" "888888" "000001234" "001" "888"
-                 "35240112345678000190650010000012341000012345" "Data n\xE3o encontrada"},
-        NoteCase{"gerenciadorError", QStringLiteral("240105"), kChave, QStringLiteral("ERR"), QString(),
-                 "05/01/2024" "09:05:07" "240105" "000001234" "001" "ERR"
-                 "35240112345678000190650010000012341000012345"},
+INSTANTIATE_TEST_SUITE_P(GravaLog, NoteLines,
+    ::testing::Values(NoteCase { "authorised", QStringLiteral("240105"), kChave, QStringLiteral("100"),
+                          QStringLiteral("Autorizado o uso da NF-e"),
+                          "05/01/2024"
+                          "09:05:07"
+                          "240105"
+                          "000001234"
+                          "001"
+                          "100"
+                          "35240112345678000190650010000012341000012345"
+                          "Autorizado o uso da NF-e" },
+        NoteCase { "highestNumberAndSeries", QStringLiteral("231231"),
+            QStringLiteral("35231212345678000190659999999999991000000019"), QStringLiteral("539"),
+            QStringLiteral("Rejeição: Duplicidade"),
+            "05/01/2024"
+            "09:05:07"
+            "231231"
+            "999999999"
+            "999"
+            "539"
+            "35231212345678000190659999999999991000000019"
+            "Rejei\xE7\xE3o: Duplicidade" },
+        NoteCase { "unreadableDay", QStringLiteral("888888"), kChave, QStringLiteral("888"),
+            QStringLiteral("Data não encontrada"),
+            "05/01/2024"
+            "09:05:07"
+            "888888"
+            "000001234"
+            "001"
+            "888"
+            "35240112345678000190650010000012341000012345"
+            "Data n\xE3o encontrada" },
+        NoteCase { "gerenciadorError", QStringLiteral("240105"), kChave, QStringLiteral("ERR"), QString(),
+            "05/01/2024"
+            "09:05:07"
+            "240105"
+            "000001234"
+            "001"
+            "ERR"
+            "35240112345678000190650010000012341000012345" },
         // Values are joined as given: a short key shifts what follows, nothing is padded.
-        NoteCase{"shortKeyIsNotPadded", QStringLiteral("240105"), QStringLiteral("352401123456780001906500100"),
-                 QStringLiteral("800"), QStringLiteral("x"),
-                 "05/01/2024" "09:05:07" "240105" "00" "001" "800" "352401123456780001906500100" "x"},
-        NoteCase{"lineEndsInsideValuesBecomeBlanks", QStringLiteral("240105"), kChave, QStringLiteral("100"),
-                 QStringLiteral("falha\r\n05/01/202409:05:07240105forjada\rfim\nok"),
-                 "05/01/2024" "09:05:07" "240105" "000001234" "001" "100"
-                 "35240112345678000190650010000012341000012345"
-                 "falha  05/01/202409:05:07240105forjada fim ok"}),
+        NoteCase { "shortKeyIsNotPadded", QStringLiteral("240105"),
+            QStringLiteral("352401123456780001906500100"), QStringLiteral("800"), QStringLiteral("x"),
+            "05/01/2024"
+            "09:05:07"
+            "240105"
+            "00"
+            "001"
+            "800"
+            "352401123456780001906500100"
+            "x" },
+        NoteCase { "lineEndsInsideValuesBecomeBlanks", QStringLiteral("240105"), kChave,
+            QStringLiteral("100"), QStringLiteral("falha\r\n05/01/202409:05:07240105forjada\rfim\nok"),
+            "05/01/2024"
+            "09:05:07"
+            "240105"
+            "000001234"
+            "001"
+            "100"
+            "35240112345678000190650010000012341000012345"
+            "falha  05/01/202409:05:07240105forjada fim ok" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(EventLog, TagLineHasSixBlanksTheTagFiftyBlanksAndTheMessageAtCharacter84)
 {
     ASSERT_EQ(GravaLog(QString(), QStringLiteral("Ups Prod "), QStringLiteral("999"),
-                       QStringLiteral("Produtos enviados")),
-              QStringLiteral("OK"));
-    ASSERT_EQ(GravaLog(QString(), QStringLiteral("Início Ge"), QString(), QStringLiteral("Gerenciador iniciado")),
-              QStringLiteral("OK"));
+                  QStringLiteral("Produtos enviados")),
+        QStringLiteral("OK"));
+    ASSERT_EQ(
+        GravaLog(QString(), QStringLiteral("Início Ge"), QString(), QStringLiteral("Gerenciador iniciado")),
+        QStringLiteral("OK"));
     const QList<QByteArray> written = lines();
     ASSERT_EQ(written.size(), 2);
     const QByteArray fifty(50, ' ');
     EXPECT_EQ(written.at(0), "05/01/202409:05:07      Ups Prod " + fifty + "Produtos enviados");
-    EXPECT_EQ(written.at(1), "05/01/202409:05:07      In\xED" "cio Ge" + fifty + "Gerenciador iniciado");
+    EXPECT_EQ(written.at(1),
+        "05/01/202409:05:07      In\xED"
+        "cio Ge"
+            + fifty + "Gerenciador iniciado");
     EXPECT_EQ(written.at(1).indexOf("Gerenciador"), 83);
 }
 
@@ -155,20 +192,22 @@ TEST_F(EventLog, AppendsToTheLogWhateverTheCaseOfItsName)
     file.close();
 
     ASSERT_EQ(GravaLog(QString(), QStringLiteral("LeCupons "), QString(), QStringLiteral("novo")), "OK");
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("LOG_GERENCIADOR.LOG")});
+    EXPECT_EQ(
+        QDir(m_dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("LOG_GERENCIADOR.LOG") });
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "linha antiga\r\n05/01/202409:05:07      LeCupons " + QByteArray(50, ' ') + "novo\r\n");
+    EXPECT_EQ(file.readAll(),
+        "linha antiga\r\n05/01/202409:05:07      LeCupons " + QByteArray(50, ' ') + "novo\r\n");
 }
 
 TEST_F(EventLog, AFileThatCannotBeWrittenGivesTheAccessErrorText)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("Log_Gerenciador.Log")));
     EXPECT_EQ(GravaLog(QStringLiteral("240105"), kChave, QStringLiteral("100"), QStringLiteral("perdida")),
-              QStringLiteral("Erro de Acesso. Gravar em LOG"));
+        QStringLiteral("Erro de Acesso. Gravar em LOG"));
 
     rtl::setProgramFolder(m_dir.filePath(QStringLiteral("sem/pasta/")));
     EXPECT_EQ(GravaLog(QString(), QStringLiteral("Conec Err"), QString(), QStringLiteral("perdida")),
-              QStringLiteral("Erro de Acesso. Gravar em LOG"));
+        QStringLiteral("Erro de Acesso. Gravar em LOG"));
 }
 
 } // namespace

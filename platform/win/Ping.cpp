@@ -32,7 +32,7 @@ QString commandLineAddress(const QString &address)
     const QByteArray latin = address.toLatin1();
     unsigned char bytes[16];
     char text[INET6_ADDRSTRLEN];
-    for (const int family : {AF_INET, AF_INET6}) {
+    for (const int family : { AF_INET, AF_INET6 }) {
         if (inet_pton(family, latin.constData(), bytes) == 1
             && inet_ntop(family, bytes, text, sizeof text) != nullptr)
             return QString::fromLatin1(text);
@@ -61,9 +61,9 @@ bool echoOnce(const QString &target, quint16 bufferSize)
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(pingProgram(),
-                  {QStringLiteral("-n"), QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"),
-                   QString::number(kReplySeconds), QStringLiteral("-s"), QString::number(bufferSize),
-                   QStringLiteral("--"), target});
+        { QStringLiteral("-n"), QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"),
+            QString::number(kReplySeconds), QStringLiteral("-s"), QString::number(bufferSize),
+            QStringLiteral("--"), target });
     if (!process.waitForStarted())
         return false;
     if (!process.waitForFinished(kReplySeconds * 1000 + kProcessGraceMs)) {

@@ -80,13 +80,13 @@ TEST_P(EchoSequence, StopsAtTheFirstFailedEcho)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ping, EchoSequence,
-                         ::testing::Values(EchoCase{"everyEchoAnswered", {0, 0, 0, 0, 0, 0}, 6, true, 6},
-                                           EchoCase{"firstEchoTimesOut", {1}, 6, false, 1},
-                                           EchoCase{"thirdEchoTimesOut", {0, 0, 1}, 6, false, 3},
-                                           EchoCase{"nameDoesNotResolve", {2}, 6, false, 1},
-                                           EchoCase{"zeroRetriesIsNotReachable", {}, 0, false, 0},
-                                           EchoCase{"singleRetry", {0}, 1, true, 1}),
-                         [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Values(EchoCase { "everyEchoAnswered", { 0, 0, 0, 0, 0, 0 }, 6, true, 6 },
+        EchoCase { "firstEchoTimesOut", { 1 }, 6, false, 1 },
+        EchoCase { "thirdEchoTimesOut", { 0, 0, 1 }, 6, false, 3 },
+        EchoCase { "nameDoesNotResolve", { 2 }, 6, false, 1 },
+        EchoCase { "zeroRetriesIsNotReachable", {}, 0, false, 0 },
+        EchoCase { "singleRetry", { 0 }, 1, true, 1 }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FakePing, OneEchoOfTheBufferSizeToTheAddressAsLastArgument)
 {
@@ -141,8 +141,8 @@ TEST_F(FakePing, RefusedAddressesNeverReachTheProgram)
 TEST(PingAddress, HostNamesAndLiteralsAreAccepted)
 {
     // Only checked, never pinged.
-    for (const char *address : {"localhost", "db-server.loja.local", "servidor.", "192.168.0.10", "::1",
-                                "2001:db8::7", "1srv"}) {
+    for (const char *address :
+        { "localhost", "db-server.loja.local", "servidor.", "192.168.0.10", "::1", "2001:db8::7", "1srv" }) {
         EXPECT_TRUE(win::isPingableAddress(QString::fromLatin1(address))) << address;
     }
     EXPECT_TRUE(win::isPingableAddress(QString(63, QLatin1Char('a')) + QStringLiteral(".b")));
