@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "platform/rtl/TextFile.h"
+
+using namespace rtl;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class TextFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_EQ(f.write(bytes), bytes.size());
+        return path(name);
+    }
+
+    static QByteArray contents(const QString &file)
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    static QStringList readByReader(const QString &file)
+    {
+        TextLineReader reader;
+        EXPECT_TRUE(reader.open(file)) << reader.error().toStdString();
+        QStringList lines;
+        QString line;
+        while (reader.readLine(line))
+            lines.append(line);
+        EXPECT_TRUE(reader.atEnd());
+        EXPECT_TRUE(reader.error().isEmpty());
+        return lines;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(TextFiles, LineEndsAndLastLineWithoutEnd)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"crlf", "a\r\nb\r\n", {u"a"_s, u"b"_s}},
+        {"lf", "a\nb\n", {u"a"_s, u"b"_s}},
+        {"lone cr", "a\rb\r", {u"a"_s, u"b"_s}},
+        {"mixed", "a\r\nb\nc\rd", {u"a"_s, u"b"_s, u"c"_s, u"d"_s}},
+        {"last line without end", "a\r\nlast", {u"a"_s, u"last"_s}},
+        {"empty file", "", {}},
+        {"only a line end", "\r\n", {u""_s}},
+        {"empty lines", "\r\n\r\nx\r\n\r\n", {u""_s, u""_s, u"x"_s, u""_s}},
+        {"cr cr lf is an empty line between", "a\r\r\nb", {u"a"_s, u""_s, u"b"_s}},
+        {"lf cr is two ends", "a\n\rb", {u"a"_s, u""_s, u"b"_s}},
+        {"accents", "Jo\xE3o \x80 5,00\r\n", {u"João € 5,00"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = write(QString::fromLatin1(c.name), c.bytes);
+        EXPECT_EQ(readByReader(file), c.lines);
+        const TextReadResult r = readTextLines(file);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.lines, c.lines);
+    }
+}
+
+// The reader works in large blocks: lines, and a CR LF, that straddle a block
+// boundary must come out whole.
+TEST_F(TextFiles, LinesAcrossBlockBoundaries)
+{
+    const qsizetype block = 1 << 20;
+    for (const qsizetype crAt : {block - 1, block, block + 1}) {
+        SCOPED_TRACE(crAt);
+        QByteArray bytes(crAt, 'x');
+        bytes += "\r\nnext\r\n";
+        bytes += QByteArray(3 * block, '\xE9'); // a line longer than a block, without an end
+        const QString file = write(u"big"_s, bytes);
+        const QStringList lines = readByReader(file);
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0].size(), crAt);
+        EXPECT_EQ(lines[1], u"next"_s);
+        EXPECT_EQ(lines[2], QString(3 * block, u'é'));
+    }
+}
+
+TEST_F(TextFiles, MissingFileIsAnError)
+{
+    const TextReadResult r = readTextLines(path(u"absent.txt"_s));
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(r.lines.isEmpty());
+
+    TextLineReader reader;
+    EXPECT_FALSE(reader.open(path(u"absent.txt"_s)));
+    EXPECT_FALSE(reader.error().isEmpty());
+    QString line;
+    EXPECT_FALSE(reader.readLine(line));
+}
+
+TEST_F(TextFiles, NameIsResolvedWithoutRegardToCase)
+{
+    write(u"FIN.Cnf"_s, "x\r\n");
+    const TextReadResult r = readTextLines(path(u"Fin.Cnf"_s));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.lines, QStringList{u"x"_s});
+}
+
+TEST_F(TextFiles, AppendCreatesTheFileAndAddsCrLf)
+{
+    const QString file = path(u"Log.Log"_s);
+    EXPECT_TRUE(appendTextLine(file, u"primeira ação"_s));
+    EXPECT_TRUE(appendTextLine(file, u""_s));
+    EXPECT_TRUE(appendTextLine(file, u"€"_s));
+    EXPECT_EQ(contents(file), QByteArray("primeira a\xE7\xE3o\r\n\r\n\x80\r\n"));
+
+    // An existing file in another case gets the line, no second file appears.
+    EXPECT_TRUE(appendTextLine(path(u"LOG.LOG"_s), u"x"_s));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(contents(file).endsWith("\r\nx\r\n"));
+
+    QString error;
+    EXPECT_FALSE(appendTextLine(path(u"no/such/folder/x.log"_s), u"x"_s, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(TextFiles, WriteReplacesTheWholeFile)
+{
+    const QString file = write(u"out.txt"_s, "old content that is longer\r\n");
+    EXPECT_TRUE(writeTextLines(file, {u"ação"_s, u""_s, u"fim"_s}));
+    EXPECT_EQ(contents(file), QByteArray("a\xE7\xE3o\r\n\r\nfim\r\n"));
+    EXPECT_TRUE(writeTextLines(file, {}));
+    EXPECT_EQ(contents(file), QByteArray());
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(TextFiles, WriteSetsThePermissionsGiven)
+{
+    const QString file = path(u"secret.ini"_s);
+    const auto owner = QFile::ReadOwner | QFile::WriteOwner;
+    ASSERT_TRUE(writeTextLines(file, {u"a"_s}, nullptr, owner));
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ(QFileInfo(file).permissions() & others, QFile::Permissions());
+    EXPECT_TRUE(QFileInfo(file).permissions() & QFile::ReadOwner);
+}
+
+TEST_F(TextFiles, WriteIntoAMissingFolderFails)
+{
+    QString error;
+    EXPECT_FALSE(writeTextLines(path(u"no/such/x.txt"_s), {u"a"_s}, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
