@@ -120,6 +120,9 @@ private:
     {
         if (m_resending)
             return false;
+        // Tab and Backtab belong to the window's focus chain, never to a control's handler.
+        if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+            return false;
         if (onKeyDown) {
             int key = event->key();
             const KeyEvent handler = onKeyDown;
@@ -131,8 +134,6 @@ private:
             return false;
         const QString text = event->text();
         switch (event->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Escape:

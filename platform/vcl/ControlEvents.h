@@ -26,7 +26,8 @@ using KeyPressEvent = std::function<void(QObject *sender, QChar &key)>;
 // a control is not re-entered when its window comes back.
 void setOnEnter(QWidget *control, NotifyEvent handler);
 void setOnExit(QWidget *control, NotifyEvent handler);
-// Runs for every key pressed in the control, before the control sees it.
+// Runs for every key pressed in the control, before the control sees it; Tab
+// and Backtab always move the focus and are not passed.
 void setOnKeyDown(QWidget *control, KeyEvent handler);
 // Runs for typed characters after the key-down handler; Tab, Enter, Escape and
 // control combinations (copy, paste) are not characters here.

@@ -1,0 +1,253 @@
+// The owner-drawn button: face, outlines, pressed offset, embossed disabled
+// caption and the hover colour, checked in grabbed images.
+#include "foundation/ColorButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QEnterEvent>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor kBack(189, 215, 213);
+const QColor kFore(73, 118, 114);
+const QColor kHover(252, 251, 194);
+
+// Palette colours may carry more than 8 bits a channel; images do not.
+QColor rgb(const QColor &c)
+{
+    return QColor(c.rgb());
+}
+
+void enter(QWidget *w)
+{
+    QEnterEvent event(QPointF(5, 5), QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(w, &event);
+}
+
+void leave(QWidget *w)
+{
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(w, &event);
+}
+
+QColor face(TColorButton &b)
+{
+    return b.grab().toImage().pixelColor(b.width() / 2, 5);
+}
+
+// A dialog holding an edit box and the button, so that the button can be the
+// default one with or without the focus.
+struct Dialog
+{
+    QDialog dialog;
+    QLineEdit *edit = new QLineEdit;
+    TColorButton *button = new TColorButton(u"Consulta"_s);
+
+    Dialog()
+    {
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->addWidget(edit);
+        layout->addWidget(button);
+        button->setFixedSize(100, 30);
+        button->SetBackColor(kBack);
+        button->SetForeColor(kFore);
+        button->SetHoverColor(kHover);
+        dialog.show();
+        dialog.activateWindow();
+        (void)QTest::qWaitForWindowActive(&dialog);
+    }
+};
+
+} // namespace
+
+TEST(TColorButton, StartsWithTheButtonColoursAndWordWrap)
+{
+    TColorButton b;
+    EXPECT_EQ(b.BackColor(), b.palette().color(QPalette::Button));
+    EXPECT_EQ(b.ForeColor(), b.palette().color(QPalette::ButtonText));
+    EXPECT_EQ(b.HoverColor(), b.palette().color(QPalette::Button));
+    EXPECT_TRUE(b.WordWrap());
+}
+
+TEST(TColorButton, HoverRestoresTheColourSavedOnEntry)
+{
+    TColorButton b(u"Fechar"_s);
+    b.resize(100, 30);
+    b.SetBackColor(QColor(247, 197, 166));
+    b.SetHoverColor(kHover);
+    b.show();
+
+    enter(&b);
+    EXPECT_EQ(b.BackColor(), kHover);
+    EXPECT_EQ(face(b), kHover);
+    leave(&b);
+    EXPECT_EQ(b.BackColor(), QColor(247, 197, 166));
+    EXPECT_EQ(face(b), QColor(247, 197, 166));
+
+    // Changed while the mouse was elsewhere: that colour comes back.
+    b.SetBackColor(kBack);
+    enter(&b);
+    leave(&b);
+    EXPECT_EQ(b.BackColor(), kBack);
+
+    // Set while the mouse is over it: replaced by the colour saved on entry.
+    enter(&b);
+    b.SetBackColor(Qt::red);
+    leave(&b);
+    EXPECT_EQ(b.BackColor(), kBack);
+
+    // A leave with no entry before it changes nothing.
+    leave(&b);
+    EXPECT_EQ(b.BackColor(), kBack);
+}
+
+TEST(TColorButton, PaintingByState)
+{
+    // Probes from the button's corner: (0,0) the outer pixel, (1,1) the next,
+    // (3,3) well inside the face, (4,4) where the dotted focus rectangle runs.
+    struct Case
+    {
+        const char *state;
+        bool pressed;
+        bool isDefault;
+        bool focused;
+        QColor at00, at11, at33;
+        bool dots;
+    };
+    Dialog d;
+    const QPalette pal = d.button->palette();
+    const QColor frame = rgb(pal.color(QPalette::Shadow)), shadow = rgb(pal.color(QPalette::Dark)),
+                 btnFace = rgb(pal.color(QPalette::Button)), light = rgb(pal.color(QPalette::Light));
+    const Case cases[] = {
+        {"normal", false, false, false, light, btnFace, kBack, false},
+        {"default, focus elsewhere", false, true, false, frame, light, kBack, false},
+        {"default with the focus", false, true, true, frame, light, kBack, true},
+        {"pressed", true, false, false, shadow, btnFace, kBack, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        if (c.focused)
+            d.button->setFocus(Qt::OtherFocusReason);
+        else
+            d.edit->setFocus(Qt::OtherFocusReason);
+        d.button->setDefault(c.isDefault);
+        d.button->setDown(c.pressed);
+        ASSERT_EQ(d.button->hasFocus(), c.focused);
+        ASSERT_EQ(d.button->isDefault(), c.isDefault || c.focused);
+        const QImage image = d.button->grab().toImage();
+        EXPECT_EQ(image.pixelColor(0, 0), c.at00);
+        EXPECT_EQ(image.pixelColor(1, 1), c.at11);
+        EXPECT_EQ(image.pixelColor(3, 3), c.at33);
+        int dotted = 0;
+        for (int x = 4; x < 96; ++x)
+            dotted += image.pixelColor(x, 4) == frame;
+        if (c.dots)
+            EXPECT_GT(dotted, 30);
+        else
+            EXPECT_EQ(dotted, 0);
+    }
+}
+
+TEST(TColorButton, PressedCaptionMovesOnePixelRightAndDown)
+{
+    TColorButton b(u"Gravar"_s);
+    b.resize(100, 30);
+    b.SetBackColor(kBack);
+    b.SetForeColor(Qt::black);
+    b.show();
+    auto inkBox = [&b] {
+        const QImage image = b.grab().toImage();
+        QRect box;
+        for (int y = 4; y < 26; ++y)
+            for (int x = 4; x < 96; ++x)
+                if (image.pixelColor(x, y) != kBack)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect up = inkBox();
+    b.setDown(true);
+    const QRect down = inkBox();
+    ASSERT_FALSE(up.isEmpty());
+    EXPECT_EQ(down.topLeft(), up.topLeft() + QPoint(1, 1));
+}
+
+TEST(TColorButton, DisabledCaptionIsEmbossedAtTheHalfDifference)
+{
+    TColorButton b(u"Consulta"_s);
+    b.resize(120, 40);
+    b.SetBackColor(kBack);
+    b.SetForeColor(kFore);
+    b.setEnabled(false);
+    b.show();
+    const QImage image = b.grab().toImage();
+    EXPECT_EQ(image.pixelColor(3, 3), kBack) << "the face keeps BackColor";
+
+    const QPalette pal = b.palette();
+    const QColor shadow = rgb(pal.color(QPalette::Disabled, QPalette::Dark));
+    const QColor light = rgb(pal.color(QPalette::Disabled, QPalette::Light));
+    QRect shadowInk, lightInk;
+    bool foreInk = false;
+    for (int y = 2; y < 38; ++y)
+        for (int x = 2; x < 118; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == shadow)
+                shadowInk |= QRect(x, y, 1, 1);
+            if (c == light)
+                lightInk |= QRect(x, y, 1, 1);
+            foreInk |= c == kFore;
+        }
+    ASSERT_FALSE(shadowInk.isEmpty());
+    ASSERT_FALSE(lightInk.isEmpty());
+    EXPECT_FALSE(foreInk) << "ForeColor is not used for a disabled caption";
+
+    // The face inside the 2-pixel frame is 116 x 36; the text is placed from the
+    // button's corner at half of what it leaves.
+    const QSize text = QFontMetrics(b.font()).size(Qt::TextSingleLine, u"Consulta"_s);
+    const QRect expected(QPoint((116 - text.width()) / 2, (36 - text.height()) / 2), text);
+    // Where the same caption's ink falls when drawn at that corner.
+    QImage reference(b.size(), QImage::Format_RGB32);
+    reference.fill(kBack);
+    {
+        QPainter p(&reference);
+        p.setFont(b.font());
+        p.setPen(shadow);
+        p.drawText(expected, Qt::TextSingleLine, u"Consulta"_s);
+    }
+    QRect referenceInk;
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width(); ++x)
+            if (reference.pixelColor(x, y) == shadow)
+                referenceInk |= QRect(x, y, 1, 1);
+    EXPECT_EQ(shadowInk, referenceInk);
+    EXPECT_TRUE(expected.translated(1, 1).contains(lightInk));
+}
+
+TEST(TColorButton, CaptionWithALineBreakIsDrawnOnOneLine)
+{
+    auto inkRows = [](const QString &caption, bool wordWrap) {
+        TColorButton b(caption);
+        b.resize(200, 60);
+        b.SetBackColor(kBack);
+        b.SetWordWrap(wordWrap);
+        b.show();
+        const QImage image = b.grab().toImage();
+        QRect box;
+        for (int y = 4; y < 56; ++y)
+            for (int x = 4; x < 196; ++x)
+                if (image.pixelColor(x, y) != kBack)
+                    box |= QRect(x, y, 1, 1);
+        return box.height();
+    };
+    const int oneLine = inkRows(u"Consulta Log"_s, true);
+    EXPECT_EQ(inkRows(u"Consulta\nLog"_s, true), oneLine);
+    EXPECT_EQ(inkRows(u"Consulta\nLog"_s, false), oneLine);
+}
