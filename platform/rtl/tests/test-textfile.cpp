@@ -161,6 +161,9 @@ TEST_F(TextFiles, WriteSetsThePermissionsGiven)
     const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     EXPECT_EQ(QFileInfo(file).permissions() & others, QFile::Permissions());
     EXPECT_TRUE(QFileInfo(file).permissions() & QFile::ReadOwner);
+    // A later write without permissions keeps those of the file it replaces.
+    ASSERT_TRUE(writeTextLines(file, {u"b"_s}));
+    EXPECT_EQ(QFileInfo(file).permissions() & others, QFile::Permissions());
 }
 
 TEST_F(TextFiles, WriteIntoAMissingFolderFails)
