@@ -106,11 +106,11 @@ QString LeIniFile(const QString &, const QString &lTipoArquivo, Programa program
         QString key;
         QString folder;
     } pastas[] = {
-        {&o->Salva_XMLS, u"Salva_XMLS"_s, xml},
-        {&o->Salva_Contig, u"Salva_Contig"_s, xml + u"/Contingencia"_s},
-        {&o->Salva_ContErr, u"Salva_ContErr"_s, xml + u"/ContingenciaErro"_s},
-        {&o->Salva_Aprov, u"Salva_Aprov"_s, xml + u"/Aprovados"_s},
-        {&o->Salva_Cancel, u"Salva_Cancel"_s, xml + u"/Cancelados"_s},
+        { &o->Salva_XMLS, u"Salva_XMLS"_s, xml },
+        { &o->Salva_Contig, u"Salva_Contig"_s, xml + u"/Contingencia"_s },
+        { &o->Salva_ContErr, u"Salva_ContErr"_s, xml + u"/ContingenciaErro"_s },
+        { &o->Salva_Aprov, u"Salva_Aprov"_s, xml + u"/Aprovados"_s },
+        { &o->Salva_Cancel, u"Salva_Cancel"_s, xml + u"/Cancelados"_s },
     };
     for (const auto &p : pastas) {
         criaPasta(p.folder);
@@ -118,10 +118,9 @@ QString LeIniFile(const QString &, const QString &lTipoArquivo, Programa program
     }
     const QString outros = xml + u"/Outros"_s;
     criaPasta(outros);
-    for (auto [property, key] : {std::pair{&o->Salva_Carta, u"Salva_Carta"_s},
-                                 std::pair{&o->Salva_Inutil, u"Salva_Inutil"_s},
-                                 std::pair{&o->Salva_DPED, u"Salva_DPED"_s},
-                                 std::pair{&o->Salva_Evento, u"Salva_Evento"_s}})
+    for (auto [property, key] : { std::pair { &o->Salva_Carta, u"Salva_Carta"_s },
+             std::pair { &o->Salva_Inutil, u"Salva_Inutil"_s }, std::pair { &o->Salva_DPED, u"Salva_DPED"_s },
+             std::pair { &o->Salva_Evento, u"Salva_Evento"_s } })
         *property = pastaLida(ini, key, outros, outros);
 
     o->xTime_Out = ini.ReadString(sNfce, u"TimeOut"_s, u"3500"_s);
@@ -146,24 +145,21 @@ QString LeIniFile(const QString &, const QString &lTipoArquivo, Programa program
 
     o->Danfe_Tipo = ini.ReadString(sDanfe, u"Danfe_Tipo"_s, u"0"_s);
     o->Danfe_Logo = ini.ReadString(sDanfe, u"Danfe_Logo"_s, QString());
-    for (auto [property, key] : {std::pair{&o->Email_SMTP, u"Email_SMTP"_s},
-                                 std::pair{&o->Email_PORTA, u"Email_PORTA"_s},
-                                 std::pair{&o->Email_USUARIO, u"Email_USUARIO"_s},
-                                 std::pair{&o->Email_SENHA, u"Email_SENHA"_s},
-                                 std::pair{&o->Email_ASSUNTO, u"Email_ASSUNTO"_s},
-                                 std::pair{&o->Email_MENSAGEM, u"Email_MENSAGEM"_s}})
+    for (auto [property, key] :
+        { std::pair { &o->Email_SMTP, u"Email_SMTP"_s }, std::pair { &o->Email_PORTA, u"Email_PORTA"_s },
+            std::pair { &o->Email_USUARIO, u"Email_USUARIO"_s },
+            std::pair { &o->Email_SENHA, u"Email_SENHA"_s },
+            std::pair { &o->Email_ASSUNTO, u"Email_ASSUNTO"_s },
+            std::pair { &o->Email_MENSAGEM, u"Email_MENSAGEM"_s } })
         *property = ini.ReadString(sEmail, key, QString());
-    for (auto [property, key] : {std::pair{&o->Emit_Cnpj, u"Emit_Cnpj"_s},
-                                 std::pair{&o->Emit_Insc_Est, u"Emit_Insc_Est"_s},
-                                 std::pair{&o->Emit_Fantasia, u"Emit_Fantasia"_s},
-                                 std::pair{&o->Emit_Fone, u"Emit_Fone"_s},
-                                 std::pair{&o->Emit_CEP, u"Emit_CEP"_s},
-                                 std::pair{&o->Emit_Endereco, u"Emit_Endereco"_s},
-                                 std::pair{&o->Emit_Numero, u"Emit_Numero"_s},
-                                 std::pair{&o->Emit_Complemento, u"Emit_Complemento"_s},
-                                 std::pair{&o->Emit_Bairro, u"Emit_Bairro"_s},
-                                 std::pair{&o->Emit_Cidade, u"Emit_Cidade"_s},
-                                 std::pair{&o->Emit_CodCidade, u"Emit_CodCidade"_s}})
+    for (auto [property, key] :
+        { std::pair { &o->Emit_Cnpj, u"Emit_Cnpj"_s }, std::pair { &o->Emit_Insc_Est, u"Emit_Insc_Est"_s },
+            std::pair { &o->Emit_Fantasia, u"Emit_Fantasia"_s }, std::pair { &o->Emit_Fone, u"Emit_Fone"_s },
+            std::pair { &o->Emit_CEP, u"Emit_CEP"_s }, std::pair { &o->Emit_Endereco, u"Emit_Endereco"_s },
+            std::pair { &o->Emit_Numero, u"Emit_Numero"_s },
+            std::pair { &o->Emit_Complemento, u"Emit_Complemento"_s },
+            std::pair { &o->Emit_Bairro, u"Emit_Bairro"_s }, std::pair { &o->Emit_Cidade, u"Emit_Cidade"_s },
+            std::pair { &o->Emit_CodCidade, u"Emit_CodCidade"_s } })
         *property = ini.ReadString(sEmitente, key, QString());
     o->Emit_Razao = ini.ReadString(sEmitente, u"Emit_Razao"_s, u"Configurar o Cliente"_s);
     if (gerenciador)
@@ -185,7 +181,8 @@ QString GravaIniFile(const QString &, Programa programa)
     // Saving over a file that exists but could not be read would replace every
     // key this program does not write (another program's settings) with nothing.
     if (!ini.loaded() && QFileInfo::exists(arquivo))
-        throw std::runtime_error(u"Não foi possível ler o arquivo de configuração %1"_s.arg(arquivo).toStdString());
+        throw std::runtime_error(
+            u"Não foi possível ler o arquivo de configuração %1"_s.arg(arquivo).toStdString());
     o->Salva_XMLS = rtl::programFolder() + u"XML/"_s;
 
     ini.WriteString(sConfig, u"VERSAOINI"_s, o->VERSAOINI);
@@ -211,21 +208,36 @@ QString GravaIniFile(const QString &, Programa programa)
     o->Salva_DPED = o->Salva_Carta;
 
     const std::pair<QString, const QString *> nfce[] = {
-        {u"Certificado"_s, &o->Certificado},     {u"TipoAbiente"_s, &o->TipoAbiente},
-        {u"Proxy_Host"_s, &o->Proxy_Host},       {u"Proxy_Porta"_s, &o->Proxy_Porta},
-        {u"Proxy_Usuario"_s, &o->Proxy_Usuario}, {u"Proxy_Senha"_s, &o->Proxy_Senha},
-        {u"Pasta_Schemas"_s, &o->Pasta_Schemas}, {u"Salva_XMLS"_s, &o->Salva_XMLS},
-        {u"Salva_Contig"_s, &o->Salva_Contig},   {u"Salva_ContErr"_s, &o->Salva_ContErr},
-        {u"Salva_Aprov"_s, &o->Salva_Aprov},     {u"Salva_Cancel"_s, &o->Salva_Cancel},
-        {u"Salva_Carta"_s, &o->Salva_Carta},     {u"Salva_Inutil"_s, &o->Salva_Inutil},
-        {u"Salva_DPED"_s, &o->Salva_DPED},       {u"Salva_Evento"_s, &o->Salva_Evento},
-        {u"TimeOut"_s, &o->xTime_Out},           {u"Aguardar"_s, &o->xAguardar},
-        {u"Tentativas"_s, &o->xTentativas},      {u"Intervalo"_s, &o->xIntervalo},
-        {u"UF_Destino"_s, &o->xUF_Destino},      {u"FormaEmissao"_s, &o->xFormaEmissao},
-        {u"ModeloDF"_s, &o->xModeloDF},          {u"VersaoDF"_s, &o->xVersaoDF},
-        {u"SSLLib"_s, &o->xSSLLib},              {u"CryptLib"_s, &o->xCryptLib},
-        {u"HttpLib"_s, &o->xHttpLib},            {u"XmlSignLig"_s, &o->xXmlSignLib},
-        {u"SSLType"_s, &o->xSSLType},            {u"NumSerieCertificado"_s, &o->xNumSerieCert},
+        { u"Certificado"_s, &o->Certificado },
+        { u"TipoAbiente"_s, &o->TipoAbiente },
+        { u"Proxy_Host"_s, &o->Proxy_Host },
+        { u"Proxy_Porta"_s, &o->Proxy_Porta },
+        { u"Proxy_Usuario"_s, &o->Proxy_Usuario },
+        { u"Proxy_Senha"_s, &o->Proxy_Senha },
+        { u"Pasta_Schemas"_s, &o->Pasta_Schemas },
+        { u"Salva_XMLS"_s, &o->Salva_XMLS },
+        { u"Salva_Contig"_s, &o->Salva_Contig },
+        { u"Salva_ContErr"_s, &o->Salva_ContErr },
+        { u"Salva_Aprov"_s, &o->Salva_Aprov },
+        { u"Salva_Cancel"_s, &o->Salva_Cancel },
+        { u"Salva_Carta"_s, &o->Salva_Carta },
+        { u"Salva_Inutil"_s, &o->Salva_Inutil },
+        { u"Salva_DPED"_s, &o->Salva_DPED },
+        { u"Salva_Evento"_s, &o->Salva_Evento },
+        { u"TimeOut"_s, &o->xTime_Out },
+        { u"Aguardar"_s, &o->xAguardar },
+        { u"Tentativas"_s, &o->xTentativas },
+        { u"Intervalo"_s, &o->xIntervalo },
+        { u"UF_Destino"_s, &o->xUF_Destino },
+        { u"FormaEmissao"_s, &o->xFormaEmissao },
+        { u"ModeloDF"_s, &o->xModeloDF },
+        { u"VersaoDF"_s, &o->xVersaoDF },
+        { u"SSLLib"_s, &o->xSSLLib },
+        { u"CryptLib"_s, &o->xCryptLib },
+        { u"HttpLib"_s, &o->xHttpLib },
+        { u"XmlSignLig"_s, &o->xXmlSignLib },
+        { u"SSLType"_s, &o->xSSLType },
+        { u"NumSerieCertificado"_s, &o->xNumSerieCert },
     };
     for (const auto &[key, value] : nfce)
         ini.WriteString(sNfce, key, *value);
@@ -255,12 +267,12 @@ QString GravaIniFile(const QString &, Programa programa)
 
     ini.WriteString(sDanfe, u"Danfe_Tipo"_s, o->Danfe_Tipo);
     ini.WriteString(sDanfe, u"Danfe_Logo"_s, o->Danfe_Logo);
-    for (const auto &[key, value] : {std::pair{u"Email_SMTP"_s, &o->Email_SMTP},
-                                     std::pair{u"Email_PORTA"_s, &o->Email_PORTA},
-                                     std::pair{u"Email_USUARIO"_s, &o->Email_USUARIO},
-                                     std::pair{u"Email_SENHA"_s, &o->Email_SENHA},
-                                     std::pair{u"Email_ASSUNTO"_s, &o->Email_ASSUNTO},
-                                     std::pair{u"Email_MENSAGEM"_s, &o->Email_MENSAGEM}})
+    for (const auto &[key, value] :
+        { std::pair { u"Email_SMTP"_s, &o->Email_SMTP }, std::pair { u"Email_PORTA"_s, &o->Email_PORTA },
+            std::pair { u"Email_USUARIO"_s, &o->Email_USUARIO },
+            std::pair { u"Email_SENHA"_s, &o->Email_SENHA },
+            std::pair { u"Email_ASSUNTO"_s, &o->Email_ASSUNTO },
+            std::pair { u"Email_MENSAGEM"_s, &o->Email_MENSAGEM } })
         ini.WriteString(sEmail, key, *value);
     ini.WriteString(sEmitente, u"Emit_Cnpj"_s, o->Emit_Cnpj);
     if (gerenciador)
@@ -274,15 +286,14 @@ void montaObjetoIni()
     TObjetoIni *o = ClObjetoIni;
     if (!o)
         return;
-    for (QString *s : {&o->Leitura, &o->Gravacao, &o->Certificado, &o->TipoAbiente, &o->Proxy_Host,
-                       &o->Proxy_Porta, &o->Proxy_Usuario, &o->Proxy_Senha, &o->xFormaEmissao,
-                       &o->Pasta_Schemas})
+    for (QString *s : { &o->Leitura, &o->Gravacao, &o->Certificado, &o->TipoAbiente, &o->Proxy_Host,
+             &o->Proxy_Porta, &o->Proxy_Usuario, &o->Proxy_Senha, &o->xFormaEmissao, &o->Pasta_Schemas })
         s->clear();
     o->Salva_XMLS = rtl::programFolder() + u"XML"_s;
-    for (QString *s : {&o->Salva_Contig, &o->Salva_ContErr, &o->Salva_Aprov, &o->Salva_Cancel,
-                       &o->Salva_Carta, &o->Salva_Inutil, &o->Salva_DPED, &o->Salva_Evento,
-                       &o->Danfe_Tipo, &o->Danfe_Logo, &o->Email_SMTP, &o->Email_PORTA,
-                       &o->Email_USUARIO, &o->Email_SENHA, &o->Email_ASSUNTO, &o->Email_MENSAGEM})
+    for (QString *s : { &o->Salva_Contig, &o->Salva_ContErr, &o->Salva_Aprov, &o->Salva_Cancel,
+             &o->Salva_Carta, &o->Salva_Inutil, &o->Salva_DPED, &o->Salva_Evento, &o->Danfe_Tipo,
+             &o->Danfe_Logo, &o->Email_SMTP, &o->Email_PORTA, &o->Email_USUARIO, &o->Email_SENHA,
+             &o->Email_ASSUNTO, &o->Email_MENSAGEM })
         s->clear();
 }
 

@@ -15,8 +15,8 @@ namespace {
 // (one table, or the odd/even pair chosen by its 1-based position) and replaced
 // by the character at the same place in `to` (likewise). Unknown characters are
 // dropped, which shifts the parity of everything after them.
-QString substitui(const QString &texto, const QString &fromOdd, const QString &fromEven,
-                  const QString &toOdd, const QString &toEven)
+QString substitui(const QString &texto, const QString &fromOdd, const QString &fromEven, const QString &toOdd,
+    const QString &toEven)
 {
     QString result;
     result.reserve(texto.size());

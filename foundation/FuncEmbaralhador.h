@@ -15,9 +15,9 @@ namespace TFuncGerais {
 extern QString pTabelaSn2; // configuration set: plain alphabet
 extern QString pSenhaImp2; // configuration set: substitutes at odd positions
 extern QString pSenhaPar2; // configuration set: substitutes at even positions
-extern QString pTabelaSn;  // master-file set: plain alphabet
-extern QString pSenhaImp;  // master-file set: substitutes at odd positions
-extern QString pSenhaPar;  // master-file set: substitutes at even positions
+extern QString pTabelaSn; // master-file set: plain alphabet
+extern QString pSenhaImp; // master-file set: substitutes at odd positions
+extern QString pSenhaPar; // master-file set: substitutes at even positions
 
 // Scrambled / plain form of texto with the configuration set (the database
 // password). chave is not used (callers pass 16). A character missing from the

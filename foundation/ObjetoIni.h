@@ -43,7 +43,7 @@ public:
     rtl::Currency Fecp;
     QString PDV_NUM;
     QString MAC;
-    QString Leitura;  // server folders: end with "/" after a read unless blank
+    QString Leitura; // server folders: end with "/" after a read unless blank
     QString Gravacao;
     QString Regime;
     QString NumeroNota;

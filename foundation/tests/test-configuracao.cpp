@@ -25,7 +25,10 @@ namespace {
 constexpr Programa G = Programa::Gerenciador;
 constexpr Programa P = Programa::Pervista;
 
-const char *nome(Programa p) { return p == G ? "Gerenciador" : "Pervista"; }
+const char *nome(Programa p)
+{
+    return p == G ? "Gerenciador" : "Pervista";
+}
 
 class Configuracao : public ::testing::Test
 {
@@ -86,70 +89,64 @@ protected:
 
 TEST_F(Configuracao, MissingFileGivesTheDefaultsAndCreatesTheFolders)
 {
-    for (Programa programa : {G, P}) {
+    for (Programa programa : { G, P }) {
         SCOPED_TRACE(nome(programa));
         novoObjeto();
         EXPECT_EQ(LeIniFile(u"TODOS"_s, u"INI"_s, programa), QString());
         const std::pair<const QString *, QString> esperado[] = {
-            {&o().VERSAOINI, u"01.00.001"_s},
-            {&o().Regime, u"1"_s},
-            {&o().TipoAbiente, u"1"_s},
-            {&o().xTime_Out, u"3500"_s},
-            {&o().xAguardar, u"2000"_s},
-            {&o().xTentativas, u"3"_s},
-            {&o().xIntervalo, u"2500"_s},
-            {&o().xUF_Destino, u"18"_s},
-            {&o().Emit_Estado, u"RJ"_s},
-            {&o().xFormaEmissao, u"0"_s},
-            {&o().xModeloDF, u"1"_s},
-            {&o().xVersaoDF, u"2"_s},
-            {&o().xSSLLib, u"2"_s},
-            {&o().xCryptLib, u"2"_s},
-            {&o().xHttpLib, u"1"_s},
-            {&o().xXmlSignLib, u"3"_s},
-            {&o().xSSLType, u"0"_s},
-            {&o().xIdCSC, u"000001"_s},
-            {&o().Danfe_Tipo, u"0"_s},
-            {&o().Emit_Razao, u"Configurar o Cliente"_s},
-            {&o().Pasta_Schemas, m_pf + u"Schemas"_s},
-            {&o().Salva_XMLS, m_pf + u"XML"_s},
-            {&o().Salva_Contig, m_pf + u"XML/Contingencia"_s},
-            {&o().Salva_ContErr, m_pf + u"XML/ContingenciaErro"_s},
-            {&o().Salva_Aprov, m_pf + u"XML/Aprovados"_s},
-            {&o().Salva_Cancel, m_pf + u"XML/Cancelados"_s},
-            {&o().Salva_Carta, m_pf + u"XML/Outros"_s},
-            {&o().Salva_Inutil, m_pf + u"XML/Outros"_s},
-            {&o().Salva_DPED, m_pf + u"XML/Outros"_s},
-            {&o().Salva_Evento, m_pf + u"XML/Outros"_s},
-            {&o().BancoPorta, programa == G ? u"5432"_s : QString()},
-            {&o().Certificado, QString()},
-            {&o().Leitura, QString()},
-            {&o().Gravacao, QString()},
-            {&o().xCSC, QString()},
-            {&o().xNumSerieCert, QString()},
-            {&o().BancoSenha, QString()},
+            { &o().VERSAOINI, u"01.00.001"_s },
+            { &o().Regime, u"1"_s },
+            { &o().TipoAbiente, u"1"_s },
+            { &o().xTime_Out, u"3500"_s },
+            { &o().xAguardar, u"2000"_s },
+            { &o().xTentativas, u"3"_s },
+            { &o().xIntervalo, u"2500"_s },
+            { &o().xUF_Destino, u"18"_s },
+            { &o().Emit_Estado, u"RJ"_s },
+            { &o().xFormaEmissao, u"0"_s },
+            { &o().xModeloDF, u"1"_s },
+            { &o().xVersaoDF, u"2"_s },
+            { &o().xSSLLib, u"2"_s },
+            { &o().xCryptLib, u"2"_s },
+            { &o().xHttpLib, u"1"_s },
+            { &o().xXmlSignLib, u"3"_s },
+            { &o().xSSLType, u"0"_s },
+            { &o().xIdCSC, u"000001"_s },
+            { &o().Danfe_Tipo, u"0"_s },
+            { &o().Emit_Razao, u"Configurar o Cliente"_s },
+            { &o().Pasta_Schemas, m_pf + u"Schemas"_s },
+            { &o().Salva_XMLS, m_pf + u"XML"_s },
+            { &o().Salva_Contig, m_pf + u"XML/Contingencia"_s },
+            { &o().Salva_ContErr, m_pf + u"XML/ContingenciaErro"_s },
+            { &o().Salva_Aprov, m_pf + u"XML/Aprovados"_s },
+            { &o().Salva_Cancel, m_pf + u"XML/Cancelados"_s },
+            { &o().Salva_Carta, m_pf + u"XML/Outros"_s },
+            { &o().Salva_Inutil, m_pf + u"XML/Outros"_s },
+            { &o().Salva_DPED, m_pf + u"XML/Outros"_s },
+            { &o().Salva_Evento, m_pf + u"XML/Outros"_s },
+            { &o().BancoPorta, programa == G ? u"5432"_s : QString() },
+            { &o().Certificado, QString() },
+            { &o().Leitura, QString() },
+            { &o().Gravacao, QString() },
+            { &o().xCSC, QString() },
+            { &o().xNumSerieCert, QString() },
+            { &o().BancoSenha, QString() },
         };
         for (const auto &[property, value] : esperado)
             EXPECT_EQ(*property, value);
-        for (const char16_t *pasta : {u"Certificados", u"Schemas", u"XML", u"XML/Contingencia",
-                                      u"XML/ContingenciaErro", u"XML/Aprovados", u"XML/Cancelados",
-                                      u"XML/Outros"})
-            EXPECT_TRUE(QFileInfo(m_pf + QString::fromUtf16(pasta)).isDir()) << QString::fromUtf16(pasta).toStdString();
+        for (const char16_t *pasta : { u"Certificados", u"Schemas", u"XML", u"XML/Contingencia",
+                 u"XML/ContingenciaErro", u"XML/Aprovados", u"XML/Cancelados", u"XML/Outros" })
+            EXPECT_TRUE(QFileInfo(m_pf + QString::fromUtf16(pasta)).isDir())
+                << QString::fromUtf16(pasta).toStdString();
         EXPECT_FALSE(QFileInfo::exists(arquivo())) << "reading never creates the file";
     }
 }
 
 TEST_F(Configuracao, ShortFolderValuesFallBackToTheLocalFolders)
 {
-    escreve({u"[NFCe]"_s,
-             u"Certificado=C:\\Loja\\Certificados\\loja.pfx"_s,
-             u"Pasta_Schemas="_s,
-             u"Salva_XMLS=X:"_s,
-             u"Salva_Contig=abc"_s,
-             u"Salva_Cancel=ab"_s,
-             u"Salva_Aprov=C:\\Loja\\XML\\Aprovados\\"_s,
-             u"Salva_Evento=z"_s,
-             u"Salva_Carta=/srv/cartas"_s});
+    escreve({ u"[NFCe]"_s, u"Certificado=C:\\Loja\\Certificados\\loja.pfx"_s, u"Pasta_Schemas="_s,
+        u"Salva_XMLS=X:"_s, u"Salva_Contig=abc"_s, u"Salva_Cancel=ab"_s,
+        u"Salva_Aprov=C:\\Loja\\XML\\Aprovados\\"_s, u"Salva_Evento=z"_s, u"Salva_Carta=/srv/cartas"_s });
     LeIniFile(u"TODOS"_s, u"INI"_s, G);
     EXPECT_EQ(o().Certificado, QString()) << "a certificate path is never kept";
     EXPECT_EQ(o().Pasta_Schemas, m_pf + u"Schemas"_s);
@@ -171,18 +168,18 @@ TEST_F(Configuracao, ServerFoldersAreTrimmedAndEndWithASeparator)
     {
         QString lido, esperado;
     } cases[] = {
-        {u"//servidor/leitura"_s, u"//servidor/leitura/"_s},
-        {u"//servidor/leitura/"_s, u"//servidor/leitura/"_s},
-        {u"\\\\servidor\\leitura\\"_s, u"//servidor/leitura/"_s},
-        {u"\\\\servidor\\leitura"_s, u"//servidor/leitura/"_s},
-        {u"   /mnt/loja   "_s, u"/mnt/loja/"_s},
-        {u"    "_s, QString()},
-        {QString(), QString()},
+        { u"//servidor/leitura"_s, u"//servidor/leitura/"_s },
+        { u"//servidor/leitura/"_s, u"//servidor/leitura/"_s },
+        { u"\\\\servidor\\leitura\\"_s, u"//servidor/leitura/"_s },
+        { u"\\\\servidor\\leitura"_s, u"//servidor/leitura/"_s },
+        { u"   /mnt/loja   "_s, u"/mnt/loja/"_s },
+        { u"    "_s, QString() },
+        { QString(), QString() },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lido.toStdString());
-        for (Programa programa : {G, P}) {
-            escreve({u"[SERVIDORLOCAL]"_s, u"Leitura="_s + c.lido, u"Gravacao="_s + c.lido});
+        for (Programa programa : { G, P }) {
+            escreve({ u"[SERVIDORLOCAL]"_s, u"Leitura="_s + c.lido, u"Gravacao="_s + c.lido });
             novoObjeto();
             LeIniFile(u"TODOS"_s, u"INI"_s, programa);
             EXPECT_EQ(o().Leitura, c.esperado) << nome(programa);
@@ -193,9 +190,9 @@ TEST_F(Configuracao, ServerFoldersAreTrimmedAndEndWithASeparator)
 
 TEST_F(Configuracao, StateComesFromTheStateIndex)
 {
-    for (const auto &[indice, estado] : {std::pair{u"0"_s, u"AC"_s}, std::pair{u"18"_s, u"RJ"_s},
-                                         std::pair{u"26"_s, u"TO"_s}}) {
-        escreve({u"[NFCe]"_s, u"UF_Destino="_s + indice, u"[EMITENTE]"_s, u"Emit_Estado=PR"_s});
+    for (const auto &[indice, estado] :
+        { std::pair { u"0"_s, u"AC"_s }, std::pair { u"18"_s, u"RJ"_s }, std::pair { u"26"_s, u"TO"_s } }) {
+        escreve({ u"[NFCe]"_s, u"UF_Destino="_s + indice, u"[EMITENTE]"_s, u"Emit_Estado=PR"_s });
         LeIniFile(u"TODOS"_s, u"INI"_s, G);
         EXPECT_EQ(o().Emit_Estado, estado) << "the file's Emit_Estado is never read";
     }
@@ -215,18 +212,18 @@ TEST_F(Configuracao, LayoutVersionRuleFollowsTheDate)
         Programa programa;
         QString escolhida, gravada;
     } cases[] = {
-        {QDate(2018, 9, 30), G, u"1"_s, u"2"_s},  // below 4.00 is raised to 3.10 before October 2018
-        {QDate(2018, 9, 30), G, u"2"_s, u"2"_s},
-        {QDate(2018, 9, 30), G, u"3"_s, u"3"_s},
-        {QDate(2018, 10, 1), G, u"2"_s, u"3"_s},  // from 1 October 2018 always 4.00
-        {QDate(2018, 10, 1), G, u"0"_s, u"3"_s},
-        {QDate(2026, 12, 21), G, u"2"_s, u"3"_s},
-        {QDate(2026, 12, 21), P, u"2"_s, u"2"_s}, // Pervista writes what it read
-        {QDate(2026, 12, 21), P, u"1"_s, u"1"_s},
+        { QDate(2018, 9, 30), G, u"1"_s, u"2"_s }, // below 4.00 is raised to 3.10 before October 2018
+        { QDate(2018, 9, 30), G, u"2"_s, u"2"_s },
+        { QDate(2018, 9, 30), G, u"3"_s, u"3"_s },
+        { QDate(2018, 10, 1), G, u"2"_s, u"3"_s }, // from 1 October 2018 always 4.00
+        { QDate(2018, 10, 1), G, u"0"_s, u"3"_s },
+        { QDate(2026, 12, 21), G, u"2"_s, u"3"_s },
+        { QDate(2026, 12, 21), P, u"2"_s, u"2"_s }, // Pervista writes what it read
+        { QDate(2026, 12, 21), P, u"1"_s, u"1"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.hoje.toString(Qt::ISODate).toStdString() + " " + nome(c.programa) + " "
-                     + c.escolhida.toStdString());
+            + c.escolhida.toStdString());
         rtl::Clock::setFixed(QDateTime(c.hoje, QTime(12, 0)));
         novoObjeto();
         o().xUF_Destino = u"18"_s;
@@ -239,15 +236,9 @@ TEST_F(Configuracao, LayoutVersionRuleFollowsTheDate)
 
 TEST_F(Configuracao, SaveAndReadKeepEveryValueAndTheRestOfTheFile)
 {
-    escreve({u"; configuração da loja"_s,
-             u"[EMITENTE]"_s,
-             u"Emit_Razao=Mercado Brandel Ltda"_s,
-             u"Emit_Cidade=Niterói"_s,
-             u"Emit_Estado=RJ"_s,
-             u"[NFCe]"_s,
-             u"ChaveDesconhecida=fica"_s,
-             u"[TERMINAIS]"_s,
-             u"Quantidade=4"_s});
+    escreve({ u"; configuração da loja"_s, u"[EMITENTE]"_s, u"Emit_Razao=Mercado Brandel Ltda"_s,
+        u"Emit_Cidade=Niterói"_s, u"Emit_Estado=RJ"_s, u"[NFCe]"_s, u"ChaveDesconhecida=fica"_s,
+        u"[TERMINAIS]"_s, u"Quantidade=4"_s });
     LeIniFile(u"TODOS"_s, u"INI"_s, G);
     o().BancoEndereco = u"192.168.0.10"_s;
     o().BancoNome = u"retaguarda"_s;
@@ -294,31 +285,55 @@ TEST_F(Configuracao, SaveAndReadKeepEveryValueAndTheRestOfTheFile)
     novoObjeto();
     LeIniFile(u"TODOS"_s, u"INI"_s, G);
     const std::pair<QString TObjetoIni::*, const char *> mantidos[] = {
-        {&TObjetoIni::BancoEndereco, "BancoEndereco"}, {&TObjetoIni::BancoNome, "BancoNome"},
-        {&TObjetoIni::BancoUsuario, "BancoUsuario"},   {&TObjetoIni::BancoSenha, "BancoSenha"},
-        {&TObjetoIni::BancoPorta, "BancoPorta"},       {&TObjetoIni::Leitura, "Leitura"},
-        {&TObjetoIni::Gravacao, "Gravacao"},           {&TObjetoIni::TipoAbiente, "TipoAbiente"},
-        {&TObjetoIni::Proxy_Host, "Proxy_Host"},       {&TObjetoIni::Proxy_Porta, "Proxy_Porta"},
-        {&TObjetoIni::Proxy_Usuario, "Proxy_Usuario"}, {&TObjetoIni::Proxy_Senha, "Proxy_Senha"},
-        {&TObjetoIni::Pasta_Schemas, "Pasta_Schemas"}, {&TObjetoIni::Salva_XMLS, "Salva_XMLS"},
-        {&TObjetoIni::Salva_Contig, "Salva_Contig"},   {&TObjetoIni::Salva_ContErr, "Salva_ContErr"},
-        {&TObjetoIni::Salva_Aprov, "Salva_Aprov"},     {&TObjetoIni::Salva_Cancel, "Salva_Cancel"},
-        {&TObjetoIni::Salva_Carta, "Salva_Carta"},     {&TObjetoIni::Salva_Inutil, "Salva_Inutil"},
-        {&TObjetoIni::Salva_DPED, "Salva_DPED"},       {&TObjetoIni::Salva_Evento, "Salva_Evento"},
-        {&TObjetoIni::xTime_Out, "xTime_Out"},         {&TObjetoIni::xAguardar, "xAguardar"},
-        {&TObjetoIni::xTentativas, "xTentativas"},     {&TObjetoIni::xIntervalo, "xIntervalo"},
-        {&TObjetoIni::xUF_Destino, "xUF_Destino"},     {&TObjetoIni::Emit_Estado, "Emit_Estado"},
-        {&TObjetoIni::xFormaEmissao, "xFormaEmissao"}, {&TObjetoIni::xModeloDF, "xModeloDF"},
-        {&TObjetoIni::xVersaoDF, "xVersaoDF"},         {&TObjetoIni::xSSLLib, "xSSLLib"},
-        {&TObjetoIni::xCryptLib, "xCryptLib"},         {&TObjetoIni::xHttpLib, "xHttpLib"},
-        {&TObjetoIni::xXmlSignLib, "xXmlSignLib"},     {&TObjetoIni::xSSLType, "xSSLType"},
-        {&TObjetoIni::xNumSerieCert, "xNumSerieCert"}, {&TObjetoIni::xIdCSC, "xIdCSC"},
-        {&TObjetoIni::xCSC, "xCSC"},                   {&TObjetoIni::Danfe_Tipo, "Danfe_Tipo"},
-        {&TObjetoIni::Danfe_Logo, "Danfe_Logo"},       {&TObjetoIni::Email_SMTP, "Email_SMTP"},
-        {&TObjetoIni::Email_PORTA, "Email_PORTA"},     {&TObjetoIni::Email_USUARIO, "Email_USUARIO"},
-        {&TObjetoIni::Email_SENHA, "Email_SENHA"},     {&TObjetoIni::Email_ASSUNTO, "Email_ASSUNTO"},
-        {&TObjetoIni::Email_MENSAGEM, "Email_MENSAGEM"}, {&TObjetoIni::Emit_Cnpj, "Emit_Cnpj"},
-        {&TObjetoIni::ServWeb, "ServWeb"},
+        { &TObjetoIni::BancoEndereco, "BancoEndereco" },
+        { &TObjetoIni::BancoNome, "BancoNome" },
+        { &TObjetoIni::BancoUsuario, "BancoUsuario" },
+        { &TObjetoIni::BancoSenha, "BancoSenha" },
+        { &TObjetoIni::BancoPorta, "BancoPorta" },
+        { &TObjetoIni::Leitura, "Leitura" },
+        { &TObjetoIni::Gravacao, "Gravacao" },
+        { &TObjetoIni::TipoAbiente, "TipoAbiente" },
+        { &TObjetoIni::Proxy_Host, "Proxy_Host" },
+        { &TObjetoIni::Proxy_Porta, "Proxy_Porta" },
+        { &TObjetoIni::Proxy_Usuario, "Proxy_Usuario" },
+        { &TObjetoIni::Proxy_Senha, "Proxy_Senha" },
+        { &TObjetoIni::Pasta_Schemas, "Pasta_Schemas" },
+        { &TObjetoIni::Salva_XMLS, "Salva_XMLS" },
+        { &TObjetoIni::Salva_Contig, "Salva_Contig" },
+        { &TObjetoIni::Salva_ContErr, "Salva_ContErr" },
+        { &TObjetoIni::Salva_Aprov, "Salva_Aprov" },
+        { &TObjetoIni::Salva_Cancel, "Salva_Cancel" },
+        { &TObjetoIni::Salva_Carta, "Salva_Carta" },
+        { &TObjetoIni::Salva_Inutil, "Salva_Inutil" },
+        { &TObjetoIni::Salva_DPED, "Salva_DPED" },
+        { &TObjetoIni::Salva_Evento, "Salva_Evento" },
+        { &TObjetoIni::xTime_Out, "xTime_Out" },
+        { &TObjetoIni::xAguardar, "xAguardar" },
+        { &TObjetoIni::xTentativas, "xTentativas" },
+        { &TObjetoIni::xIntervalo, "xIntervalo" },
+        { &TObjetoIni::xUF_Destino, "xUF_Destino" },
+        { &TObjetoIni::Emit_Estado, "Emit_Estado" },
+        { &TObjetoIni::xFormaEmissao, "xFormaEmissao" },
+        { &TObjetoIni::xModeloDF, "xModeloDF" },
+        { &TObjetoIni::xVersaoDF, "xVersaoDF" },
+        { &TObjetoIni::xSSLLib, "xSSLLib" },
+        { &TObjetoIni::xCryptLib, "xCryptLib" },
+        { &TObjetoIni::xHttpLib, "xHttpLib" },
+        { &TObjetoIni::xXmlSignLib, "xXmlSignLib" },
+        { &TObjetoIni::xSSLType, "xSSLType" },
+        { &TObjetoIni::xNumSerieCert, "xNumSerieCert" },
+        { &TObjetoIni::xIdCSC, "xIdCSC" },
+        { &TObjetoIni::xCSC, "xCSC" },
+        { &TObjetoIni::Danfe_Tipo, "Danfe_Tipo" },
+        { &TObjetoIni::Danfe_Logo, "Danfe_Logo" },
+        { &TObjetoIni::Email_SMTP, "Email_SMTP" },
+        { &TObjetoIni::Email_PORTA, "Email_PORTA" },
+        { &TObjetoIni::Email_USUARIO, "Email_USUARIO" },
+        { &TObjetoIni::Email_SENHA, "Email_SENHA" },
+        { &TObjetoIni::Email_ASSUNTO, "Email_ASSUNTO" },
+        { &TObjetoIni::Email_MENSAGEM, "Email_MENSAGEM" },
+        { &TObjetoIni::Emit_Cnpj, "Emit_Cnpj" },
+        { &TObjetoIni::ServWeb, "ServWeb" },
     };
     for (const auto &[member, name] : mantidos)
         EXPECT_EQ(o().*member, gravado.*member) << name;
@@ -330,15 +345,15 @@ TEST_F(Configuracao, SaveAndReadKeepEveryValueAndTheRestOfTheFile)
 
     // The save folders are recomputed from the program folder, whatever they held.
     const std::pair<const char16_t *, QString> pastas[] = {
-        {u"Salva_XMLS", m_pf + u"XML/"_s},
-        {u"Salva_Contig", m_pf + u"XML/Contingencia/"_s},
-        {u"Salva_ContErr", m_pf + u"XML/ContingenciaErro/"_s},
-        {u"Salva_Cancel", m_pf + u"XML/Cancelados/"_s},
-        {u"Salva_Carta", m_pf + u"XML/Outros/"_s},
-        {u"Salva_Inutil", m_pf + u"XML/Outros/"_s},
-        {u"Salva_DPED", m_pf + u"XML/Outros/"_s},
-        {u"Salva_Evento", m_pf + u"XML/Outros/"_s},
-        {u"Salva_Aprov", u"/srv/aprovados/"_s},
+        { u"Salva_XMLS", m_pf + u"XML/"_s },
+        { u"Salva_Contig", m_pf + u"XML/Contingencia/"_s },
+        { u"Salva_ContErr", m_pf + u"XML/ContingenciaErro/"_s },
+        { u"Salva_Cancel", m_pf + u"XML/Cancelados/"_s },
+        { u"Salva_Carta", m_pf + u"XML/Outros/"_s },
+        { u"Salva_Inutil", m_pf + u"XML/Outros/"_s },
+        { u"Salva_DPED", m_pf + u"XML/Outros/"_s },
+        { u"Salva_Evento", m_pf + u"XML/Outros/"_s },
+        { u"Salva_Aprov", u"/srv/aprovados/"_s },
     };
     for (const auto &[key, value] : pastas)
         EXPECT_EQ(valor(u"NFCe"_s, QString::fromUtf16(key)), value) << QString::fromUtf16(key).toStdString();
@@ -358,8 +373,8 @@ TEST_F(Configuracao, NewFileFollowsTheWritersOrder)
     GravaIniFile(u"TODOS"_s, G);
     const QString t = texto();
     qsizetype last = -1;
-    for (const char16_t *section : {u"[CONFIG]", u"[SERVIDORLOCAL]", u"[SERVIDOR]", u"[NFCe]", u"[DANFE]",
-                                    u"[EMAIL]", u"[EMITENTE]", u"[SERVIDORWEB]"}) {
+    for (const char16_t *section : { u"[CONFIG]", u"[SERVIDORLOCAL]", u"[SERVIDOR]", u"[NFCe]", u"[DANFE]",
+             u"[EMAIL]", u"[EMITENTE]", u"[SERVIDORWEB]" }) {
         const qsizetype at = t.indexOf(QString::fromUtf16(section));
         EXPECT_GT(at, last) << QString::fromUtf16(section).toStdString();
         last = at;
@@ -371,9 +386,8 @@ TEST_F(Configuracao, NewFileFollowsTheWritersOrder)
 TEST_F(Configuracao, PervistaLeavesTheDatabaseAndWebSectionsAlone)
 {
     const QString scrambled = EncryptSTR2(u"segredo"_s, 16);
-    escreve({u"[SERVIDOR]"_s, u"IpServidor=10.0.0.5"_s, u"BancoSenha="_s + scrambled,
-             u"BancoPorta=6543"_s, u"[SERVIDORWEB]"_s, u"ServWeb=https://api"_s, u"[NFCe]"_s,
-             u"VersaoDF=2"_s});
+    escreve({ u"[SERVIDOR]"_s, u"IpServidor=10.0.0.5"_s, u"BancoSenha="_s + scrambled, u"BancoPorta=6543"_s,
+        u"[SERVIDORWEB]"_s, u"ServWeb=https://api"_s, u"[NFCe]"_s, u"VersaoDF=2"_s });
     o().BancoEndereco = u"antes"_s;
     o().ServWeb = u"antes"_s;
     LeIniFile(u"TODOS"_s, u"INI"_s, P);
@@ -400,20 +414,21 @@ TEST_F(Configuracao, PervistaLeavesTheDatabaseAndWebSectionsAlone)
 
 TEST_F(Configuracao, SavedFileIsReadableByItsOwnerOnly)
 {
-    escreve({u"[NFCe]"_s, u"CSC=antigo"_s});
-    ASSERT_TRUE(QFile::setPermissions(arquivo(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                     | QFile::ReadOther));
+    escreve({ u"[NFCe]"_s, u"CSC=antigo"_s });
+    ASSERT_TRUE(QFile::setPermissions(
+        arquivo(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     o().xUF_Destino = u"18"_s;
     o().xCSC = u"novo"_s;
     GravaIniFile(u"TODOS"_s, G);
     const QFile::Permissions p = QFileInfo(arquivo()).permissions();
     EXPECT_TRUE(p & QFile::ReadOwner);
     EXPECT_TRUE(p & QFile::WriteOwner);
-    EXPECT_FALSE(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                      | QFile::WriteOther | QFile::ExeOther));
+    EXPECT_FALSE(p
+        & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+            | QFile::ExeOther));
     EXPECT_EQ(valor(u"NFCe"_s, u"CSC"_s), u"novo"_s);
     // No temporary copy is left beside it.
-    EXPECT_EQ(QDir(m_pf).entryList(QDir::Files), QStringList{u"Config_Corvane.Ini"_s});
+    EXPECT_EQ(QDir(m_pf).entryList(QDir::Files), QStringList { u"Config_Corvane.Ini"_s });
 }
 
 TEST_F(Configuracao, PasswordStaysPlainInTheObjectAndScrambledInTheFile)
@@ -437,12 +452,12 @@ TEST_F(Configuracao, PasswordStaysPlainInTheObjectAndScrambledInTheFile)
 
 TEST_F(Configuracao, BadStateIndexStopsTheReadBeforeTheLaterGroups)
 {
-    for (const QString &indice : {u"27"_s, u"-1"_s, u"x"_s}) {
+    for (const QString &indice : { u"27"_s, u"-1"_s, u"x"_s }) {
         SCOPED_TRACE(indice.toStdString());
-        escreve({u"[SERVIDORLOCAL]"_s, u"Leitura=//servidor/leitura"_s, u"[NFCe]"_s,
-                 u"UF_Destino="_s + indice, u"CSC=lido"_s, u"[DANFE]"_s, u"Danfe_Tipo=1"_s,
-                 u"[EMAIL]"_s, u"Email_SMTP=smtp"_s, u"[EMITENTE]"_s, u"Emit_Cnpj=11222333000181"_s,
-                 u"[SERVIDORWEB]"_s, u"ServWeb=https://api"_s});
+        escreve({ u"[SERVIDORLOCAL]"_s, u"Leitura=//servidor/leitura"_s, u"[NFCe]"_s,
+            u"UF_Destino="_s + indice, u"CSC=lido"_s, u"[DANFE]"_s, u"Danfe_Tipo=1"_s, u"[EMAIL]"_s,
+            u"Email_SMTP=smtp"_s, u"[EMITENTE]"_s, u"Emit_Cnpj=11222333000181"_s, u"[SERVIDORWEB]"_s,
+            u"ServWeb=https://api"_s });
         novoObjeto();
         o().Danfe_Tipo = u"antes"_s;
         o().Email_SMTP = u"antes"_s;
@@ -462,10 +477,10 @@ TEST_F(Configuracao, BadStateIndexStopsTheReadBeforeTheLaterGroups)
 
 TEST_F(Configuracao, BadStateIndexSavesTheKeysWrittenBeforeIt)
 {
-    for (const QString &indice : {u"27"_s, u"-1"_s, u"x"_s}) {
+    for (const QString &indice : { u"27"_s, u"-1"_s, u"x"_s }) {
         SCOPED_TRACE(indice.toStdString());
-        escreve({u"[NFCe]"_s, u"IdCSC=000009"_s, u"[DANFE]"_s, u"Danfe_Tipo=0"_s, u"[EMITENTE]"_s,
-                 u"Emit_Cnpj=00000000000000"_s});
+        escreve({ u"[NFCe]"_s, u"IdCSC=000009"_s, u"[DANFE]"_s, u"Danfe_Tipo=0"_s, u"[EMITENTE]"_s,
+            u"Emit_Cnpj=00000000000000"_s });
         novoObjeto();
         o().xUF_Destino = indice;
         o().xTime_Out = u"4000"_s;
@@ -487,7 +502,7 @@ TEST_F(Configuracao, UnreadableFileIsNotReplaced)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "the superuser reads every file";
-    escreve({u"[SERVIDOR]"_s, u"IpServidor=10.0.0.5"_s});
+    escreve({ u"[SERVIDOR]"_s, u"IpServidor=10.0.0.5"_s });
     ASSERT_TRUE(QFile::setPermissions(arquivo(), QFile::WriteOwner));
     o().xUF_Destino = u"18"_s;
     EXPECT_THROW(GravaIniFile(u"TODOS"_s, P), std::runtime_error);
@@ -497,7 +512,7 @@ TEST_F(Configuracao, UnreadableFileIsNotReplaced)
 
 TEST_F(Configuracao, AnotherPathIsReadInsteadOfTheProgramsFile)
 {
-    escreve({u"[NFCe]"_s, u"TimeOut=1111"_s});
+    escreve({ u"[NFCe]"_s, u"TimeOut=1111"_s });
     const QString outro = m_dir.path() + u"/outro.ini"_s;
     QFile f(outro);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -512,15 +527,32 @@ TEST_F(Configuracao, AnotherPathIsReadInsteadOfTheProgramsFile)
 TEST_F(Configuracao, MontaObjetoIniClearsAllButTheXmlFolder)
 {
     QString TObjetoIni::*const tocados[] = {
-        &TObjetoIni::Leitura,       &TObjetoIni::Gravacao,      &TObjetoIni::Certificado,
-        &TObjetoIni::TipoAbiente,   &TObjetoIni::Proxy_Host,    &TObjetoIni::Proxy_Porta,
-        &TObjetoIni::Proxy_Usuario, &TObjetoIni::Proxy_Senha,   &TObjetoIni::xFormaEmissao,
-        &TObjetoIni::Pasta_Schemas, &TObjetoIni::Salva_Contig,  &TObjetoIni::Salva_ContErr,
-        &TObjetoIni::Salva_Aprov,   &TObjetoIni::Salva_Cancel,  &TObjetoIni::Salva_Carta,
-        &TObjetoIni::Salva_Inutil,  &TObjetoIni::Salva_DPED,    &TObjetoIni::Salva_Evento,
-        &TObjetoIni::Danfe_Tipo,    &TObjetoIni::Danfe_Logo,    &TObjetoIni::Email_SMTP,
-        &TObjetoIni::Email_PORTA,   &TObjetoIni::Email_USUARIO, &TObjetoIni::Email_SENHA,
-        &TObjetoIni::Email_ASSUNTO, &TObjetoIni::Email_MENSAGEM,
+        &TObjetoIni::Leitura,
+        &TObjetoIni::Gravacao,
+        &TObjetoIni::Certificado,
+        &TObjetoIni::TipoAbiente,
+        &TObjetoIni::Proxy_Host,
+        &TObjetoIni::Proxy_Porta,
+        &TObjetoIni::Proxy_Usuario,
+        &TObjetoIni::Proxy_Senha,
+        &TObjetoIni::xFormaEmissao,
+        &TObjetoIni::Pasta_Schemas,
+        &TObjetoIni::Salva_Contig,
+        &TObjetoIni::Salva_ContErr,
+        &TObjetoIni::Salva_Aprov,
+        &TObjetoIni::Salva_Cancel,
+        &TObjetoIni::Salva_Carta,
+        &TObjetoIni::Salva_Inutil,
+        &TObjetoIni::Salva_DPED,
+        &TObjetoIni::Salva_Evento,
+        &TObjetoIni::Danfe_Tipo,
+        &TObjetoIni::Danfe_Logo,
+        &TObjetoIni::Email_SMTP,
+        &TObjetoIni::Email_PORTA,
+        &TObjetoIni::Email_USUARIO,
+        &TObjetoIni::Email_SENHA,
+        &TObjetoIni::Email_ASSUNTO,
+        &TObjetoIni::Email_MENSAGEM,
     };
     for (auto member : tocados)
         o().*member = u"valor"_s;

@@ -41,8 +41,8 @@ protected:
     static std::vector<TableSet> sets()
     {
         return {
-            {"configuration", &pTabelaSn2, &pSenhaImp2, &pSenhaPar2, EncryptSTR2, DecryptSTR2, 16, 70},
-            {"master-file", &pTabelaSn, &pSenhaImp, &pSenhaPar, EncryptSTR, DecryptSTR, 11, 44},
+            { "configuration", &pTabelaSn2, &pSenhaImp2, &pSenhaPar2, EncryptSTR2, DecryptSTR2, 16, 70 },
+            { "master-file", &pTabelaSn, &pSenhaImp, &pSenhaPar, EncryptSTR, DecryptSTR, 11, 44 },
         };
     }
 };
@@ -105,7 +105,7 @@ TEST_F(Embaralhador, RoundTripKeepsTextAndLength)
     const QString texts[] = {
         u"A"_s,
         u"0000000000000001234567890123OJOÃO DA SILVA                A"_s, // an operator record
-        u"CANCELAMENTO DE ITEM                  2"_s,                  // a permission record
+        u"CANCELAMENTO DE ITEM                  2"_s, // a permission record
         u"AÇÃO 12/05-2026 @_."_s,
         u"  X  "_s,
     };
@@ -150,8 +150,8 @@ TEST_F(Embaralhador, DroppedCharacterShiftsTheParityOfTheRest)
         Routine encrypt, decrypt;
         QString text, kept;
     } cases[] = {
-        {EncryptSTR, DecryptSTR, u"ABxCDEF"_s, u"ABCDEF"_s},  // lower case is outside the master set
-        {EncryptSTR2, DecryptSTR2, u"AB!CDEF"_s, u"ABCDEF"_s}, // "!" is outside the configuration set
+        { EncryptSTR, DecryptSTR, u"ABxCDEF"_s, u"ABCDEF"_s }, // lower case is outside the master set
+        { EncryptSTR2, DecryptSTR2, u"AB!CDEF"_s, u"ABCDEF"_s }, // "!" is outside the configuration set
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -184,8 +184,8 @@ TEST_F(Embaralhador, KeyMatchesARecordFieldOnlyAtAnOddStart)
 {
     const QString key = u"MARIA"_s;
     const QString scrambledKey = EncryptSTR(key, 11);
-    const QString oddStart = EncryptSTR(u"12" + key, 11);  // field at position 3
-    const QString evenStart = EncryptSTR(u"1" + key, 11);  // field at position 2
+    const QString oddStart = EncryptSTR(u"12" + key, 11); // field at position 3
+    const QString evenStart = EncryptSTR(u"1" + key, 11); // field at position 2
     EXPECT_EQ(oddStart.mid(2, 5), scrambledKey);
     EXPECT_NE(evenStart.mid(1, 5), scrambledKey);
 }

@@ -11,17 +11,17 @@ TEST(ObjetoIni, NewObjectHoldsEmptyValues)
 {
     const TObjetoIni o;
     // One property of each type, from each group the suite uses or only declares.
-    for (const QString *s : {&o.BancoSenha, &o.Leitura, &o.Gravacao, &o.xUF_Destino, &o.Emit_Estado,
-                             &o.xCSC, &o.Salva_XMLS, &o.DataProcessamento, &o.TelaMensagem4, &o.Loja_TEF})
+    for (const QString *s : { &o.BancoSenha, &o.Leitura, &o.Gravacao, &o.xUF_Destino, &o.Emit_Estado, &o.xCSC,
+             &o.Salva_XMLS, &o.DataProcessamento, &o.TelaMensagem4, &o.Loja_TEF })
         EXPECT_TRUE(s->isEmpty());
-    for (int i : {o.MarcaCancela, o.PortaCancela, o.CodBalanca, o.StatusGaveta, o.Tipo_Impressao,
-                  o.ColunasImpressora})
+    for (int i : { o.MarcaCancela, o.PortaCancela, o.CodBalanca, o.StatusGaveta, o.Tipo_Impressao,
+             o.ColunasImpressora })
         EXPECT_EQ(i, 0);
-    for (bool b : {o.PerguntaRelatorios, o.CancelaOK, o.CortarPapel, o.ExcluirSufixo, o.TemGaveta,
-                   o.TestaStatusGaveta, o.SinalInvertido, o.Tem_TEF, o.ImgemOnLine})
+    for (bool b : { o.PerguntaRelatorios, o.CancelaOK, o.CortarPapel, o.ExcluirSufixo, o.TemGaveta,
+             o.TestaStatusGaveta, o.SinalInvertido, o.Tem_TEF, o.ImgemOnLine })
         EXPECT_FALSE(b);
-    for (const rtl::Currency &c : {o.TrocoMaximo, o.Acrescimo, o.Fecp, o.ValorSangria, o.SangriaMaxima,
-                                   o.Perc_Maximo_Desc_Sub})
+    for (const rtl::Currency &c :
+        { o.TrocoMaximo, o.Acrescimo, o.Fecp, o.ValorSangria, o.SangriaMaxima, o.Perc_Maximo_Desc_Sub })
         EXPECT_EQ(c.raw(), 0);
 }
 
@@ -43,7 +43,7 @@ TEST(VetUF, StateFromIndex)
     {
         const char16_t *indice;
         const char16_t *estado;
-    } cases[] = {{u"0", u"AC"}, {u"18", u"RJ"}, {u"26", u"TO"}, {u" 24 ", u"SP"}};
+    } cases[] = { { u"0", u"AC" }, { u"18", u"RJ" }, { u"26", u"TO" }, { u" 24 ", u"SP" } };
     for (const auto &c : cases)
         EXPECT_EQ(TFuncGerais::EstadoUF(QString::fromUtf16(c.indice)), QString::fromUtf16(c.estado));
     EXPECT_EQ(TFuncGerais::VetUF.size(), 27u);
@@ -51,7 +51,7 @@ TEST(VetUF, StateFromIndex)
 
 TEST(VetUF, IndexThatIsNotAStateRaisesTheConversionError)
 {
-    for (const QString &bad : {u"27"_s, u"-1"_s, u"x"_s, u""_s, u"1.5"_s}) {
+    for (const QString &bad : { u"27"_s, u"-1"_s, u"x"_s, u""_s, u"1.5"_s }) {
         SCOPED_TRACE(bad.toStdString());
         EXPECT_THROW(TFuncGerais::EstadoUF(bad), rtl::EConvertError);
     }
