@@ -40,12 +40,22 @@ const Tables &tables()
 
 void decodeWin1252(QByteArrayView bytes, QString &out)
 {
-    const auto &table = tables().decode;
     out.resize(bytes.size());
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
     const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
-    for (qsizetype i = 0, n = bytes.size(); i < n; ++i)
-        dst[i] = table[src[i]];
+    const qsizetype n = bytes.size();
+    // Widen as Latin-1 and note whether any byte falls in 0x80-0x9F; both loops
+    // vectorise, so the table is consulted only for lines that need it.
+    unsigned char high = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        dst[i] = src[i];
+        high |= (unsigned char)((src[i] & 0xE0) == 0x80);
+    }
+    if (high) {
+        const auto &table = tables().decode;
+        for (qsizetype i = 0; i < n; ++i)
+            dst[i] = table[src[i]];
+    }
 }
 
 QString decodeWin1252(QByteArrayView bytes)

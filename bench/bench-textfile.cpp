@@ -1,0 +1,159 @@
+// Reads a 100 MB day-file-like text (fixed columns, accents, CR LF) with
+// TextLineReader and times `wc -l` on the same file in the same run, so the
+// figure is read against what the machine's disk cache and memory allow.
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "platform/rtl/TextFile.h"
+
+namespace {
+
+constexpr qint64 kTargetBytes = 100LL * 1024 * 1024;
+
+QString g_path;
+qint64 g_lines = 0;
+double g_bestReader = std::numeric_limits<double>::max();
+double g_bestWc = std::numeric_limits<double>::max();
+
+// Descriptions in Windows-1252, as the terminals write them.
+const char *const kProducts[] = {
+    "P\xC3O FRANC\xCAS KG", "A\xC7\xDA" "CAR CRISTAL 1KG", "CAF\xC9 TORRADO 500G", "FEIJ\xC3O PRETO 1KG",
+    "MA\xC7\xC3 GALA KG", "LEITE INTEGRAL 1L", "MAM\xC3O FORMOSA KG", "SAB\xC3O EM P\xD3 1KG",
+    "P\xC3O DE A\xC7\xDA" "CAR", "CH\xC1 MATE 250G", "A\xC7" "A\xCD 500ML", "CORA\xC7\xC3O DE FRANGO",
+};
+
+QByteArray field(qint64 value, int width)
+{
+    return QByteArray::number(value).rightJustified(width, '0');
+}
+
+// A coupon item line of about 120 characters in fixed columns.
+QByteArray dayLine(qint64 n)
+{
+    QByteArray line;
+    line.reserve(128);
+    line += 'V';
+    line += field(n / 7 % 1000000, 6);
+    line += "211226";
+    line += field(10 + n % 50, 3);
+    line += field(7890000000000LL + n % 99991, 13);
+    line += QByteArray(kProducts[n % std::size(kProducts)]).leftJustified(40, ' ');
+    line += field(n % 5000, 10);
+    line += field(n * 37 % 1000000, 12);
+    line += field(n * 91 % 10000000, 12);
+    line += QByteArray(" Opera\xE7\xE3o ").leftJustified(12, ' ');
+    line += field(n % 10, 2);
+    line += "\r\n";
+    return line;
+}
+
+bool makeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block;
+    qint64 written = 0;
+    while (written < kTargetBytes) {
+        block.clear();
+        while (block.size() < (1 << 20) && written + block.size() < kTargetBytes) {
+            block += dayLine(g_lines);
+            ++g_lines;
+        }
+        if (file.write(block) != block.size())
+            return false;
+        written += block.size();
+    }
+    return file.flush();
+}
+
+void readWithTextLineReader(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        rtl::TextLineReader reader;
+        if (!reader.open(g_path)) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        QString line;
+        qint64 lines = 0;
+        qint64 chars = 0;
+        while (reader.readLine(line)) {
+            ++lines;
+            chars += line.size();
+        }
+        benchmark::DoNotOptimize(chars);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        g_bestReader = std::min(g_bestReader, seconds);
+        if (lines != g_lines) {
+            state.SkipWithError("wrong line count");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kTargetBytes);
+}
+
+void countWithWc(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess wc;
+        wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), g_path});
+        if (!wc.waitForFinished(60000) || wc.exitCode() != 0) {
+            state.SkipWithError("wc -l failed");
+            return;
+        }
+        const QByteArray out = wc.readAllStandardOutput();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        g_bestWc = std::min(g_bestWc, seconds);
+        if (out.trimmed().split(' ').value(0).toLongLong() != g_lines) {
+            state.SkipWithError("wc -l counted another number of lines");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kTargetBytes);
+}
+
+} // namespace
+
+BENCHMARK(readWithTextLineReader)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(countWithWc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    g_path = dir.filePath(QStringLiteral("Cupons_211226_001.Log"));
+    if (!makeFile(g_path)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(g_path));
+        return 1;
+    }
+    std::printf("day file: %lld lines, %lld bytes\n", g_lines, QFile(g_path).size());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_bestReader < std::numeric_limits<double>::max() && g_bestWc < std::numeric_limits<double>::max())
+        std::printf("best of 5: TextLineReader %.1f ms, wc -l %.1f ms, ratio %.2f\n", g_bestReader * 1000,
+                    g_bestWc * 1000, g_bestReader / g_bestWc);
+    return 0;
+}
