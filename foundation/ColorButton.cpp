@@ -131,7 +131,7 @@ void TColorButton::paintEvent(QPaintEvent *)
 
     if (IsFocused() && focused) {
         QPen dots(windowFrame, 1, Qt::CustomDashLine);
-        dots.setDashPattern({1, 1});
+        dots.setDashPattern({ 1, 1 });
         p.setPen(dots);
         p.setBrush(Qt::NoBrush);
         p.drawRect(received.adjusted(4, 4, -5, -5));

@@ -36,8 +36,9 @@ bool inLetterSet(QChar key)
 } // namespace
 
 TFormBase::TFormBase(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(u"FormBase"_s);
     resize(243, 166);
@@ -81,7 +82,8 @@ void TFormBase::bindExit(QWidget *control, void (TFormBase::*handler)(QObject *)
     vcl::setOnExit(control, [this, handler](QObject *sender) { (this->*handler)(sender); });
 }
 
-void TFormBase::bindKeyDown(QWidget *control, void (TFormBase::*handler)(QObject *, int &, Qt::KeyboardModifiers))
+void TFormBase::bindKeyDown(
+    QWidget *control, void (TFormBase::*handler)(QObject *, int &, Qt::KeyboardModifiers))
 {
     vcl::setOnKeyDown(control, [this, handler](QObject *sender, int &key, Qt::KeyboardModifiers shift) {
         (this->*handler)(sender, key, shift);
@@ -90,7 +92,8 @@ void TFormBase::bindKeyDown(QWidget *control, void (TFormBase::*handler)(QObject
 
 void TFormBase::bindKeyPress(QWidget *control, void (TFormBase::*handler)(QObject *, QChar &))
 {
-    vcl::setOnKeyPress(control, [this, handler](QObject *sender, QChar &key) { (this->*handler)(sender, key); });
+    vcl::setOnKeyPress(
+        control, [this, handler](QObject *sender, QChar &key) { (this->*handler)(sender, key); });
 }
 
 void TFormBase::FormCreate(QObject *)
@@ -266,7 +269,8 @@ void TFormBase::Inscricao(QObject *Sender)
     else if (estado == u"RN"_s || estado == u"RO"_s)
         shorter = 9;
     if (shorter > 0) {
-        const QString retried = TFuncGerais::calculaDvInscricao(TFuncGerais::AcertaInscricao(typed, shorter), estado);
+        const QString retried
+            = TFuncGerais::calculaDvInscricao(TFuncGerais::AcertaInscricao(typed, shorter), estado);
         if (retried != u"ERR"_s) {
             edit->setText(retried);
             return;

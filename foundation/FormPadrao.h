@@ -15,8 +15,8 @@ class TFormBase : public QDialog
     Q_OBJECT
 
 public:
-    static inline const QColor EntryColour{220, 241, 230};
-    static inline const QColor ExitColour{174, 222, 240};
+    static inline const QColor EntryColour { 220, 241, 230 };
+    static inline const QColor ExitColour { 174, 222, 240 };
 
     explicit TFormBase(QWidget *parent = nullptr);
 

@@ -157,8 +157,8 @@ private:
         if (accepted == text)
             return false;
         if (!accepted.isEmpty()) {
-            QKeyEvent replaced(event->type(), event->key(), event->modifiers(), accepted, event->isAutoRepeat(),
-                               ushort(event->count()));
+            QKeyEvent replaced(event->type(), event->key(), event->modifiers(), accepted,
+                event->isAutoRepeat(), ushort(event->count()));
             m_resending = true;
             QCoreApplication::sendEvent(m_control, &replaced);
             m_resending = false;

@@ -85,8 +85,8 @@ void Edit::inputMethodEvent(QInputMethodEvent *event)
 {
     if (m_typingLimit > 0 && !event->commitString().isEmpty()) {
         QInputMethodEvent cut(event->preeditString(), event->attributes());
-        cut.setCommitString(withinLimit(event->commitString()), event->replacementStart(),
-                            event->replacementLength());
+        cut.setCommitString(
+            withinLimit(event->commitString()), event->replacementStart(), event->replacementLength());
         QLineEdit::inputMethodEvent(&cut);
         return;
     }
@@ -102,7 +102,8 @@ void Edit::contextMenuEvent(QContextMenuEvent *event)
         for (QAction *action : menu->actions()) {
             if (!pasteKeys.isEmpty() && action->text().endsWith(QLatin1Char('\t') + pasteKeys)) {
                 action->disconnect();
-                connect(action, &QAction::triggered, this, [this] { pasteWithinLimit(QClipboard::Clipboard); });
+                connect(
+                    action, &QAction::triggered, this, [this] { pasteWithinLimit(QClipboard::Clipboard); });
             }
         }
     }

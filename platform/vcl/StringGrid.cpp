@@ -231,7 +231,7 @@ QRect StringGrid::cellRect(int col, int row) const
 
 StringGrid::Cell StringGrid::cellAt(const QPoint &pos) const
 {
-    Cell found{-1, -1};
+    Cell found { -1, -1 };
     int y = 0;
     for (int r = 0; r < m_rowCount && y <= pos.y(); ++r) {
         if (r >= m_fixedRows && r < m_topRow)
@@ -312,7 +312,7 @@ void StringGrid::paintEvent(QPaintEvent *)
             painter.fillRect(QRect(x, rect.bottom() + 1, rect.width(), kLine), kLineColour);
             if (hasFocus() && c == m_col && r == m_row) {
                 QPen dots(palette().color(QPalette::Text), 1, Qt::CustomDashLine);
-                dots.setDashPattern({1, 1});
+                dots.setDashPattern({ 1, 1 });
                 painter.setPen(dots);
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(rect.adjusted(0, 0, -1, -1));

@@ -18,7 +18,7 @@ class StringGrid : public QAbstractScrollArea
 
 public:
     enum class Painting {
-        Plain,  // the grid's font and text colour
+        Plain, // the grid's font and text colour
         Totals, // rows whose column 0 reads "Total" bold black, "Tt" bold RGB(111, 0, 55), others black
     };
 

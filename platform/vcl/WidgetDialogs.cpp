@@ -17,7 +17,8 @@ void WidgetDialogs::information(const QString &text, const QString &caption)
 
 bool WidgetDialogs::confirm(const QString &text, const QString &caption)
 {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(
+        QMessageBox::Question, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     QPushButton *yes = box.addButton(QMessageBox::Yes);
     QPushButton *no = box.addButton(QMessageBox::No);
     yes->setText(u"&Sim"_s);

@@ -128,10 +128,10 @@ TEST(TColorButton, PaintingByState)
     const QColor frame = rgb(pal.color(QPalette::Shadow)), shadow = rgb(pal.color(QPalette::Dark)),
                  btnFace = rgb(pal.color(QPalette::Button)), light = rgb(pal.color(QPalette::Light));
     const Case cases[] = {
-        {"normal", false, false, false, light, btnFace, kBack, false},
-        {"default, focus elsewhere", false, true, false, frame, light, kBack, false},
-        {"default with the focus", false, true, true, frame, light, kBack, true},
-        {"pressed", true, false, false, shadow, btnFace, kBack, false},
+        { "normal", false, false, false, light, btnFace, kBack, false },
+        { "default, focus elsewhere", false, true, false, frame, light, kBack, false },
+        { "default with the focus", false, true, true, frame, light, kBack, true },
+        { "pressed", true, false, false, shadow, btnFace, kBack, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.state);
@@ -250,4 +250,36 @@ TEST(TColorButton, CaptionWithALineBreakIsDrawnOnOneLine)
     const int oneLine = inkRows(u"Consulta Log"_s, true);
     EXPECT_EQ(inkRows(u"Consulta\nLog"_s, true), oneLine);
     EXPECT_EQ(inkRows(u"Consulta\nLog"_s, false), oneLine);
+}
+
+TEST(TColorButton, SettingAnEqualColourDoesNotRepaint)
+{
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    TColorButton b(u"Consulta"_s);
+    b.resize(100, 30);
+    b.SetBackColor(kBack);
+    b.SetHoverColor(kBack); // the pointer may rest over the new window
+    b.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+    b.installEventFilter(&counter);
+    QTest::qWait(100);
+    counter.paints = 0;
+
+    b.SetBackColor(kBack);
+    b.SetForeColor(b.ForeColor());
+    b.SetHoverColor(b.HoverColor());
+    b.SetWordWrap(true);
+    QTest::qWait(20);
+    EXPECT_EQ(counter.paints, 0);
+
+    b.SetBackColor(kHover);
+    QTRY_COMPARE_GT(counter.paints, 0);
 }

@@ -55,7 +55,7 @@ public:
         add(new vcl::Edit, "edtLeitura", 100, false)->setEnabled(false);
         auto *combo = new QComboBox;
         combo->setObjectName(u"cbSelecao"_s);
-        combo->addItems({u"O-Operador"_s, u"S-Supervisor"_s, u"G-Gerente"_s});
+        combo->addItems({ u"O-Operador"_s, u"S-Supervisor"_s, u"G-Gerente"_s });
         layout->addWidget(combo);
         bindKeyDown(combo, &TFormBase::keydown2);
         auto *button = new TColorButton(u"Consulta"_s);
@@ -193,12 +193,12 @@ TEST(TFormBase, KeyFilters)
         QString after;
     };
     const Case cases[] = {
-        {&TFormBase::SoNumeros, u""_s, u"1a2 -3"_s, u"123"_s},
-        {&TFormBase::SoLetras, u""_s, u"aB-ç,ã9.Z é"_s, u"aB-,9.Z "_s},
-        {&TFormBase::SoLetrasMaiusculas, u""_s, u"açã b"_s, u"A B"_s},
-        {&TFormBase::SoNumerosDecimais, u""_s, u"1a2,,5"_s, u"12,5"_s},
-        {&TFormBase::SoNumerosDecimais, u"12,5"_s, u"0"_s, u"12,50"_s},
-        {&TFormBase::SoNumerosDecimais, u"12,50"_s, u"1,"_s, u"12,50"_s},
+        { &TFormBase::SoNumeros, u""_s, u"1a2 -3"_s, u"123"_s },
+        { &TFormBase::SoLetras, u""_s, u"aB-ç,ã9.Z é"_s, u"aB-,9.Z "_s },
+        { &TFormBase::SoLetrasMaiusculas, u""_s, u"açã b"_s, u"A B"_s },
+        { &TFormBase::SoNumerosDecimais, u""_s, u"1a2,,5"_s, u"12,5"_s },
+        { &TFormBase::SoNumerosDecimais, u"12,5"_s, u"0"_s, u"12,50"_s },
+        { &TFormBase::SoNumerosDecimais, u"12,50"_s, u"1,"_s, u"12,50"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -232,11 +232,11 @@ TEST(TFormBase, RotZerFillsWithZerosToTheMaximumLength)
         QString after;
     };
     const Case cases[] = {
-        {3, u"7"_s, u"007"_s},
-        {3, u""_s, u"000"_s},
-        {3, u" 1-2 "_s, u"012"_s},
-        {0, u"a1b2"_s, u"12"_s},
-        {3, u"12345"_s, u"12345"_s},
+        { 3, u"7"_s, u"007"_s },
+        { 3, u""_s, u"000"_s },
+        { 3, u" 1-2 "_s, u"012"_s },
+        { 0, u"a1b2"_s, u"12"_s },
+        { 3, u"12345"_s, u"12345"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -255,9 +255,14 @@ TEST(TFormBase, DatasTurnsDdmmaaIntoADateOrRefusesIt)
         QString after; // empty: refused with the message
     };
     const Case cases[] = {
-        {u"010224"_s, u"01/02/2024"_s}, {u"310224"_s, u""_s},           {u"290224"_s, u"29/02/2024"_s},
-        {u"290223"_s, u""_s},           {u"0102"_s, u""_s},             {u"12/03/24"_s, u"12/03/2024"_s},
-        {u"05122024"_s, u"05/12/2024"_s}, {u""_s, u""_s},
+        { u"010224"_s, u"01/02/2024"_s },
+        { u"310224"_s, u""_s },
+        { u"290224"_s, u"29/02/2024"_s },
+        { u"290223"_s, u""_s },
+        { u"0102"_s, u""_s },
+        { u"12/03/24"_s, u"12/03/2024"_s },
+        { u"05122024"_s, u"05/12/2024"_s },
+        { u""_s, u""_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -287,11 +292,11 @@ TEST(TFormBase, CnpjCpfMasksAValidNumberOrRefusesIt)
         QString after;
     };
     const Case cases[] = {
-        {u"529.982.247-25"_s, u"529.982.247-25"_s}, // a CPF, zero-filled to 14 first
-        {u"11222333000181"_s, u"11.222.333/0001-81"_s},
-        {u"11.222.333/0001-81"_s, u"11.222.333/0001-81"_s},
-        {u"52998224726"_s, u""_s},
-        {u""_s, u""_s},
+        { u"529.982.247-25"_s, u"529.982.247-25"_s }, // a CPF, zero-filled to 14 first
+        { u"11222333000181"_s, u"11.222.333/0001-81"_s },
+        { u"11.222.333/0001-81"_s, u"11.222.333/0001-81"_s },
+        { u"52998224726"_s, u""_s },
+        { u""_s, u""_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -324,12 +329,12 @@ TEST(TFormBase, InscricaoChecksTheStoresState)
         int messages;
     };
     const Case cases[] = {
-        {u"RJ"_s, 14, u"99999993"_s, u"99.999.99-3"_s, 0},
-        {u"RJ"_s, 14, u"99999994"_s, u""_s, 1},
+        { u"RJ"_s, 14, u"99999993"_s, u"99.999.99-3"_s, 0 },
+        { u"RJ"_s, 14, u"99999994"_s, u""_s, 1 },
         // Tried as 14 digits first, then accepted on its last 9 and left unmasked.
-        {u"RO"_s, 14, u"101625213"_s, u"101625213"_s, 0},
-        {u"RO"_s, 20, u"101625213"_s, u"101625213"_s, 1}, // the RO length message of the first try
-        {u"RO"_s, 14, u"101625214"_s, u""_s, 1},
+        { u"RO"_s, 14, u"101625213"_s, u"101625213"_s, 0 },
+        { u"RO"_s, 20, u"101625213"_s, u"101625213"_s, 1 }, // the RO length message of the first try
+        { u"RO"_s, 14, u"101625214"_s, u""_s, 1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString(c.estado + u' ' + c.typed).toStdString());
@@ -366,7 +371,7 @@ TEST(TFormBase, ValidatorRunsWhenAClickMovesTheFocusToAButton)
 TEST(TFormBase, MensagemAndConfirmaGoThroughTheSeam)
 {
     RecordingDialogs dialogs;
-    dialogs.confirmAnswers = {true, false};
+    dialogs.confirmAnswers = { true, false };
     TFormBase form;
     form.Mensagem(u"Arquivo de Permissões foi Gerado"_s, u"Gravação de Arquivos"_s);
     EXPECT_TRUE(form.Confirma(u"Deseja Gravar e Exportar esse Arquivo ?"_s));
@@ -384,7 +389,7 @@ TEST(TFormBase, ConfirmaThroughARealBox)
     rtl::DialogSeam *before = &rtl::dialogs();
     rtl::setDialogs(&boxes);
     TFormBase form;
-    for (const bool close : {false, true}) {
+    for (const bool close : { false, true }) {
         QString title;
         QStringList buttons;
         QTimer::singleShot(50, [&] {
@@ -403,7 +408,7 @@ TEST(TFormBase, ConfirmaThroughARealBox)
         EXPECT_EQ(form.Confirma(u"Confirma ?"_s), !close);
         EXPECT_EQ(title, u"Confirmação"_s);
         buttons.sort();
-        EXPECT_EQ(buttons, (QStringList{u"&Não"_s, u"&Sim"_s}));
+        EXPECT_EQ(buttons, (QStringList { u"&Não"_s, u"&Sim"_s }));
     }
     rtl::setDialogs(before);
 }

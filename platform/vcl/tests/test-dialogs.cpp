@@ -89,10 +89,10 @@ TEST(WidgetDialogs, ConfirmationHasSimAndNaoAndOnlySimIsYes)
         bool expected;
     };
     const Case cases[] = {
-        {"Sim clicked", [](QWidget *m) { buttonNamed(m, u"&Sim"_s)->click(); }, true},
-        {"Não clicked", [](QWidget *m) { buttonNamed(m, u"&Não"_s)->click(); }, false},
-        {"closed", [](QWidget *m) { m->close(); }, false},
-        {"Escape", [](QWidget *m) { QTest::keyClick(m, Qt::Key_Escape); }, false},
+        { "Sim clicked", [](QWidget *m) { buttonNamed(m, u"&Sim"_s)->click(); }, true },
+        { "Não clicked", [](QWidget *m) { buttonNamed(m, u"&Não"_s)->click(); }, false },
+        { "closed", [](QWidget *m) { m->close(); }, false },
+        { "Escape", [](QWidget *m) { QTest::keyClick(m, Qt::Key_Escape); }, false },
     };
     vcl::WidgetDialogs dialogs;
     for (const Case &c : cases) {
@@ -102,10 +102,11 @@ TEST(WidgetDialogs, ConfirmationHasSimAndNaoAndOnlySimIsYes)
             seen = look(modal);
             c.answer(modal);
         });
-        EXPECT_EQ(dialogs.confirm(u"Deseja Gravar e Exportar esse Arquivo ?"_s, rtl::kConfirmCaption), c.expected);
+        EXPECT_EQ(
+            dialogs.confirm(u"Deseja Gravar e Exportar esse Arquivo ?"_s, rtl::kConfirmCaption), c.expected);
         EXPECT_EQ(seen.title, u"Confirmação"_s);
         EXPECT_EQ(seen.text, u"Deseja Gravar e Exportar esse Arquivo ?"_s);
-        EXPECT_EQ(seen.buttons, (QStringList{u"&Não"_s, u"&Sim"_s}));
+        EXPECT_EQ(seen.buttons, (QStringList { u"&Não"_s, u"&Sim"_s }));
     }
 }
 

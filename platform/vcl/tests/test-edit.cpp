@@ -95,7 +95,7 @@ struct Window
         layout->addWidget(button);
         first->setObjectName(u"first"_s);
         second->setObjectName(u"second"_s);
-        for (vcl::Edit *edit : {first, second}) {
+        for (vcl::Edit *edit : { first, second }) {
             vcl::setOnEnter(edit, [this](QObject *s) { log << "enter " + s->objectName(); });
             vcl::setOnExit(edit, [this](QObject *s) {
                 auto *e = static_cast<QLineEdit *>(s);
@@ -121,7 +121,8 @@ TEST(ControlEvents, EntryAndExitFollowTheFocusBetweenControls)
     QTest::keyClick(w.first, Qt::Key_Tab);
     QTest::keyClicks(w.second, u"abc"_s);
     QTest::keyClick(w.second, Qt::Key_Backtab);
-    EXPECT_EQ(w.log, (QStringList{u"exit first "_s, u"enter second"_s, u"exit second abc"_s, u"enter first"_s}));
+    EXPECT_EQ(
+        w.log, (QStringList { u"exit first "_s, u"enter second"_s, u"exit second abc"_s, u"enter first"_s }));
     EXPECT_EQ(w.second->text(), u"ABC"_s);
 }
 
@@ -132,7 +133,7 @@ TEST(ControlEvents, ClickOnAButtonRunsTheExitBeforeTheClick)
     QTest::keyClicks(w.second, u"xyz"_s);
     w.log.clear();
     QTest::mouseClick(w.button, Qt::LeftButton);
-    EXPECT_EQ(w.log, (QStringList{u"exit second xyz"_s, u"click XYZ"_s}));
+    EXPECT_EQ(w.log, (QStringList { u"exit second xyz"_s, u"click XYZ"_s }));
 }
 
 TEST(ControlEvents, AnotherWindowDoesNotExitOrReenterTheControl)
@@ -145,8 +146,8 @@ TEST(ControlEvents, AnotherWindowDoesNotExitOrReenterTheControl)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
         w.window.activateWindow();
         // A window manager gives the window back its activation; offscreen has none.
-    w.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+        w.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
     }
     EXPECT_TRUE(w.first->hasFocus());
     EXPECT_EQ(w.log, QStringList());
@@ -174,7 +175,7 @@ TEST(ControlEvents, AMessageDuringTheClickLosesTheClickAndLeavesTheButtonUp)
     EXPECT_TRUE(w.button->hasFocus()) << "the focus goes where the user sent it";
     EXPECT_FALSE(w.button->isDown());
     QTest::mouseRelease(w.button, Qt::LeftButton);
-    EXPECT_EQ(w.log, (QStringList{u"exit shown"_s}));
+    EXPECT_EQ(w.log, (QStringList { u"exit shown"_s }));
 }
 
 TEST(ControlEvents, KeyHandlersClearRefuseAndReplaceKeys)

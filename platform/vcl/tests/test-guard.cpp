@@ -16,7 +16,8 @@ TEST(GuardedApplication, ShowsTheExceptionTextAndCarriesOn)
     QGuiApplication::setApplicationDisplayName(u"Pervista"_s);
     int handled = 0;
 
-    EXPECT_FALSE(vcl::deliverGuarded([]() -> bool { throw rtl::EConvertError("'12,x' is not a valid integer value"); }));
+    EXPECT_FALSE(vcl::deliverGuarded(
+        []() -> bool { throw rtl::EConvertError("'12,x' is not a valid integer value"); }));
     EXPECT_FALSE(vcl::deliverGuarded([]() -> bool { throw std::runtime_error("Acesso negado à pasta"); }));
     EXPECT_FALSE(vcl::deliverGuarded([]() -> bool { throw 42; }));
     EXPECT_TRUE(vcl::deliverGuarded([&] { return ++handled == 1; }));

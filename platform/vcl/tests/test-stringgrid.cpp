@@ -30,7 +30,7 @@ struct Grid
         grid.setFixedCols(0);
         grid.setFixedRows(1);
         grid.setDefaultRowHeight(20);
-        grid.setColWidths({30, 40, 90});
+        grid.setColWidths({ 30, 40, 90 });
         grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         QFont font(u"DejaVu Sans"_s);
@@ -111,7 +111,7 @@ TEST(StringGrid, RowsArePaintedByParityWithTheTextAtOneAndSix)
 TEST(StringGrid, TotalsPaintingMakesTotalAndTtRowsBold)
 {
     Grid g(5);
-    for (int row : {1, 2, 3}) {
+    for (int row : { 1, 2, 3 }) {
         g.grid.setCell(0, row, row == 1 ? u"Venda"_s : row == 2 ? u"Total"_s : u"Tt"_s);
         g.grid.setCell(2, row, u"Saldo"_s);
     }
@@ -161,7 +161,7 @@ TEST(StringGrid, ClicksAndArrowsMoveTheCurrentCellButNeverOntoFixedOnes)
     EXPECT_EQ(g.grid.col(), 1);
     EXPECT_EQ(g.grid.row(), 3);
     ASSERT_EQ(selected.count(), 1);
-    EXPECT_EQ(selected.last(), (QVariantList{1, 3}));
+    EXPECT_EQ(selected.last(), (QVariantList { 1, 3 }));
 
     QTest::mouseClick(g.grid.viewport(), Qt::LeftButton, {}, g.grid.cellRect(2, 0).center() - origin);
     EXPECT_EQ(g.grid.row(), 3) << "the header is not selectable";
