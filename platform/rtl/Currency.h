@@ -50,7 +50,9 @@ Currency StrToCurrDef(const QString &s, Currency def);
 //   "##,###,###,##0.000"  quantities with three decimals
 // '0' forces a digit, '#' an optional one, a ',' in the integer part turns on the
 // grouping, the '.' marks the decimals; rounding is half away from zero.
-// Other literal characters of the mask are copied.
+// Other literal characters before the first and after the last placeholder are
+// copied ("###,##0.00%" -> "18,00%"); a negative value is written with a leading
+// "-", and one that rounds to zero without it.
 QString FormatFloat(const QString &mask, Currency value);
 QString FormatFloat(const QString &mask, qint64 value);
 

@@ -31,6 +31,7 @@ public:
     static QDateTime now();
     // Freeze the clock at dt (it then stands still until advanced or reset).
     static void setFixed(const QDateTime &dt);
+    // Moves a frozen clock on; a running clock is first frozen at the present moment.
     static void advance(qint64 milliseconds);
     // Back to the system's clock.
     static void reset();

@@ -9,7 +9,8 @@ namespace rtl {
 // delete goes through these.
 
 // The path of the entry that exists under this name, with its real spelling;
-// when none exists, the path as given. Only the last component is looked up
+// when none exists, the name as given inside its folder's real spelling (so a
+// new file goes into the existing folder "XML" when "xml" is asked). Only the last component is looked up
 // without regard to case when the folder itself exists as spelt; otherwise each
 // component is. The exact spelling is tried first, so a large folder is listed
 // only when the exact name is absent.
