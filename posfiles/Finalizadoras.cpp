@@ -1,0 +1,73 @@
+#include "posfiles/Finalizadoras.h"
+
+#include "foundation/FuncArquivos.h"
+#include "foundation/ObjetoIni.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/TextFile.h"
+
+QStringList Public_VetFin;
+int Public_QtdFinalizadoras = 0;
+
+namespace Finalizadoras {
+
+namespace {
+
+void usaTabelaPadrao()
+{
+    Public_VetFin = TabelaPadrao();
+    Public_QtdFinalizadoras = int(Public_VetFin.size()) - 1;
+}
+
+} // namespace
+
+QStringList TabelaPadrao()
+{
+    return {
+        QStringLiteral("000Header              01TN00000000"),
+        QStringLiteral("001Dinheiro            01TN00000000"),
+        QStringLiteral("002Cheque              02NN00000000"),
+        QStringLiteral("003TEF Crédito         08NN00000000"),
+        QStringLiteral("004TEF Débito          08NN00000000"),
+        QStringLiteral("005Outras              09NN00000000"),
+    };
+}
+
+bool VerificaFinalizadoras()
+{
+    // Without a read folder the name would be looked up wherever the process
+    // happens to run.
+    const QString leitura = ClObjetoIni == nullptr ? QString() : rtl::Trim(ClObjetoIni->Leitura);
+    if (leitura.isEmpty()) {
+        usaTabelaPadrao();
+        return true;
+    }
+    const QString arquivo = rtl::withSeparator(leitura) + QStringLiteral("Fin.Cnf");
+    if (!rtl::fileExists(arquivo)) {
+        usaTabelaPadrao();
+        return true;
+    }
+    Public_QtdFinalizadoras = TFuncGerais::ContaRegistros(arquivo);
+    Public_VetFin = QStringList(Public_QtdFinalizadoras + 1);
+    if (LeFinalizadora(arquivo).startsWith(QLatin1String("ERR")))
+        usaTabelaPadrao();
+    return true;
+}
+
+QString LeFinalizadora(const QString &lArquivo)
+{
+    if (!rtl::fileExists(lArquivo))
+        return QStringLiteral("ERR.Não Encontrado");
+    rtl::TextLineReader reader;
+    if (!reader.open(lArquivo))
+        return QStringLiteral("ERRO de Acesso.") + lArquivo;
+    qsizetype entrada = 1;
+    QString linha;
+    while (entrada < Public_VetFin.size() && reader.readLine(linha))
+        Public_VetFin[entrada++] = rtl::Trim(linha);
+    if (!reader.error().isEmpty())
+        return QStringLiteral("ERRO de Acesso.") + lArquivo;
+    return QStringLiteral("OK");
+}
+
+} // namespace Finalizadoras
