@@ -100,6 +100,9 @@ void TFormBase::FormCreate(QObject *)
 {
     m_created = true;
     for (vcl::Edit *edit : findChildren<vcl::Edit *>()) {
+        // A dialog opened with this form as its parent hooks its own boxes.
+        if (edit->window() != this)
+            continue;
         bindEnter(edit, &TFormBase::ChangeEnter);
         // A digits-only box keeps the exit handler its form gave it (a date or code validator).
         if (!edit->numbersOnly())

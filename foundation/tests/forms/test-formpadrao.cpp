@@ -152,6 +152,17 @@ TEST(TFormBase, CreationHooksTheEditBoxes)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
+TEST(TFormBase, CreationLeavesTheBoxesOfChildDialogsAlone)
+{
+    TFormTeste form;
+    auto *child = new QDialog(&form);
+    auto *childEdit = new vcl::Edit(child);
+    childEdit->setEnabled(false);
+    form.show();
+    EXPECT_EQ(vcl::color(form.get(u"edtLeitura"_s)), kExit);
+    EXPECT_NE(vcl::color(childEdit), kExit);
+}
+
 TEST(TFormBase, EnterAndArrowsMoveBetweenControls)
 {
     RecordingDialogs dialogs;
