@@ -18,6 +18,7 @@ namespace {
 const QByteArray kFile = "; configura\xE7\xE3o da loja\r\n"
                          "[CONFIG]\r\n"
                          "VERSAOINI=01.00.001\r\n"
+                         "  Token = a=b== \r\n"
                          "\r\n"
                          "[ServidorLocal]\r\n"
                          "Leitura =  C:\\Loja\\Ler\\  \r\n"
@@ -72,6 +73,7 @@ TEST_F(Ini, ReadsWithoutRegardToCaseAndTrimsValues)
         {u"NaoExiste"_s, u"Leitura"_s, u"padrao"_s},          // missing section: the default
         {u"CONFIG"_s, u"Leitura"_s, u"padrao"_s},             // a key of another section
         {u"nfce"_s, u"EMIT_RAZAO"_s, u"Padaria São João"_s},
+        {u"CONFIG"_s, u"token"_s, u"a=b=="_s},                // the first "=" ends the key
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString(c.section + u"/" + c.key).toStdString());
@@ -111,6 +113,7 @@ TEST_F(Ini, WritesInPlaceKeepEverythingElse)
     EXPECT_FALSE(ini.modified());
     EXPECT_EQ(onDisk(), QByteArray("; configura\xE7\xE3o da loja\r\n"
                                    "[CONFIG]\r\n"
+                                   "  Token = a=b== \r\n"
                                    "\r\n"
                                    "[ServidorLocal]\r\n"
                                    "Leitura=D:\\Dados\\\r\n"
