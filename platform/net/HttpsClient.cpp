@@ -1,0 +1,191 @@
+#include "platform/net/HttpsClient.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace net {
+
+namespace {
+
+// One call per thread: a timer that fires inside the wait must not open a second
+// exchange on top of the first.
+thread_local bool t_busy = false;
+
+QString withDetail(const QString &text, const QString &detail)
+{
+    return detail.isEmpty() ? text : text + u" ("_s + detail + u')';
+}
+
+QSslConfiguration sslConfiguration(const HttpsSettings &s)
+{
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setProtocol(s.protocol == QSsl::TlsV1_3OrLater || s.protocol == QSsl::TlsV1_3 ? QSsl::TlsV1_3OrLater
+                                                                                         : QSsl::TlsV1_2OrLater);
+    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!s.caCertificates.isEmpty())
+        conf.setCaCertificates(s.caCertificates);
+    if (!s.localCertificate.isNull()) {
+        conf.setLocalCertificate(s.localCertificate);
+        conf.setPrivateKey(s.privateKey);
+        if (!s.localChain.isEmpty())
+            conf.setLocalCertificateChain(s.localChain);
+    }
+    return conf;
+}
+
+QNetworkProxy proxyOf(const HttpsSettings &s)
+{
+    if (s.proxyHost.trimmed().isEmpty())
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    return QNetworkProxy(QNetworkProxy::HttpProxy, s.proxyHost.trimmed(), s.proxyPort, s.proxyUser, s.proxyPassword);
+}
+
+HttpsResponse failure(const QString &text, int status = 0, const QByteArray &body = {})
+{
+    HttpsResponse r;
+    r.ok = false;
+    r.httpStatus = status;
+    r.body = body;
+    r.errorText = text;
+    return r;
+}
+
+} // namespace
+
+QString timeoutErrorText(const QString &host, int timeoutMs)
+{
+    return u"TimeOut 12002: sem resposta de %1 em %2 ms"_s.arg(host).arg(timeoutMs);
+}
+
+QString httpStatusErrorText(int status, const QString &reason)
+{
+    return withDetail(u"Erro Interno 12004: o servidor respondeu HTTP %1"_s.arg(status), reason);
+}
+
+QString busyErrorText()
+{
+    return u"Erro Interno 12004: outra chamada ao web service já está em andamento"_s;
+}
+
+QString transportErrorText(QNetworkReply::NetworkError error, const QString &host, const QString &detail)
+{
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyNotFoundError:
+        return withDetail(u"Erro 12007: nome do servidor %1 não resolvido"_s.arg(host), detail);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return withDetail(u"TimeOut 12002: sem resposta de %1"_s.arg(host), detail);
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+        return withDetail(u"Erro Interno 12004: conexão recusada por %1"_s.arg(host), detail);
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+        return withDetail(u"Erro Interno 12004: conexão encerrada por %1"_s.arg(host), detail);
+    case QNetworkReply::SslHandshakeFailedError:
+        return withDetail(u"Erro Interno 12004: falha na conexão segura (TLS) com %1"_s.arg(host), detail);
+    default:
+        return withDetail(u"Erro Interno 12004: falha de comunicação com %1"_s.arg(host), detail);
+    }
+}
+
+QList<QSslCertificate> loadCaBundle(const QString &path)
+{
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = f.readAll();
+    QList<QSslCertificate> certs = QSslCertificate::fromData(data, QSsl::Pem);
+    if (certs.isEmpty())
+        certs = QSslCertificate::fromData(data, QSsl::Der);
+    return certs;
+}
+
+int HttpsClient::effectiveTimeoutMs() const
+{
+    return m_settings.timeoutMs > 0 ? m_settings.timeoutMs : kDefaultTimeoutMs;
+}
+
+HttpsResponse HttpsClient::post(const QUrl &url, const QByteArray &body, const QByteArray &contentType) const
+{
+    if (t_busy)
+        return failure(busyErrorText());
+    t_busy = true;
+    const auto release = qScopeGuard([] { t_busy = false; });
+
+    const QString host = url.host();
+    if (!url.isValid() || url.scheme().compare(u"https"_s, Qt::CaseInsensitive) != 0 || host.isEmpty())
+        return failure(u"Erro Interno 12004: endereço do web service inválido: %1"_s.arg(url.toDisplayString()));
+
+    QNetworkAccessManager nam;
+    nam.setProxy(proxyOf(m_settings));
+    nam.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    request.setSslConfiguration(sslConfiguration(m_settings));
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+
+    const int timeoutMs = effectiveTimeoutMs();
+    QNetworkReply *reply = nam.post(request, body);
+    const auto dispose = qScopeGuard([reply] { delete reply; });
+
+    QStringList sslErrors;
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&sslErrors](const QList<QSslError> &errors) {
+        for (const QSslError &e : errors)
+            sslErrors << e.errorString();
+    });
+
+    bool timedOut = false;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+        loop.quit();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    timer.stop();
+
+    if (timedOut)
+        return failure(timeoutErrorText(host, timeoutMs));
+
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+    const QByteArray answer = reply->readAll();
+    if (status >= 300) {
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        return failure(httpStatusErrorText(status, reason), status, answer);
+    }
+    if (reply->error() != QNetworkReply::NoError || status == 0) {
+        QString detail = reply->errorString();
+        if (!sslErrors.isEmpty())
+            detail += u": "_s + sslErrors.join(u"; "_s);
+        return failure(transportErrorText(reply->error(), host, detail), status, answer);
+    }
+
+    HttpsResponse ok;
+    ok.ok = true;
+    ok.httpStatus = status;
+    ok.body = answer;
+    return ok;
+}
+
+} // namespace net

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTimer>
+
+#include "platform/net/HttpsClient.h"
+#include "testing/pki/TestPki.h"
+#include "testing/sefaz-sim/HttpsTestServer.h"
+
+using namespace Qt::StringLiterals;
+using sefazsim::HttpAnswer;
+using sefazsim::HttpRequest;
+using sefazsim::HttpsTestServer;
+using sefazsim::TlsServerSettings;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QByteArray kSoap = "application/soap+xml; charset=utf-8";
+
+// The try-again fragments the roads look for.
+bool isTryAgain(const QString &text)
+{
+    for (const char *f : {"TimeOut", "12002", "12004", "12007"})
+        if (text.contains(QLatin1String(f)))
+            return true;
+    return false;
+}
+
+TlsServerSettings serverSettings(bool otherCa = false)
+{
+    const TestPki &pki = TestPki::shared();
+    TlsServerSettings s;
+    s.certificate = QSslCertificate(readFile(otherCa ? pki.otherServerCertPem : pki.serverCertPem));
+    s.privateKey = QSslKey(readFile(otherCa ? pki.otherServerKeyPem : pki.serverKeyPem), QSsl::Rsa);
+    s.clientCas = QSslCertificate::fromData(readFile(pki.caCertPem));
+    return s;
+}
+
+net::HttpsSettings clientSettings(int timeoutMs = 5000)
+{
+    const TestPki &pki = TestPki::shared();
+    net::HttpsSettings s;
+    s.caCertificates = net::loadCaBundle(pki.caCertPem);
+    s.localCertificate = QSslCertificate(readFile(pki.storeCertPem));
+    s.privateKey = QSslKey(readFile(pki.storeKeyPem), QSsl::Rsa);
+    s.timeoutMs = timeoutMs;
+    return s;
+}
+
+QUrl urlOf(const HttpsTestServer &server)
+{
+    return QUrl(u"https://127.0.0.1:%1/ws/Servico4.asmx"_s.arg(server.port()));
+}
+
+// Answers every request with a fixed answer and counts them.
+struct Fixture
+{
+    explicit Fixture(HttpAnswer answer, bool otherCa = false)
+        : server(serverSettings(otherCa), [this, answer](const HttpRequest &r) {
+              ++calls;
+              last = r;
+              return answer;
+          })
+    {
+        QString error;
+        started = server.start(0, &error);
+        EXPECT_TRUE(started) << error.toStdString();
+    }
+    std::atomic<int> calls{0};
+    HttpRequest last; // read only after the client returned
+    HttpsTestServer server;
+    bool started = false;
+};
+
+HttpAnswer okAnswer(const QByteArray &body = "<ok/>")
+{
+    HttpAnswer a;
+    a.body = body;
+    return a;
+}
+
+} // namespace
+
+TEST(HttpsClient, PostsOverMutualTlsAndReturnsTheBody)
+{
+    Fixture f(okAnswer("<retConsStatServ/>"));
+    const net::HttpsResponse r = net::HttpsClient(clientSettings()).post(urlOf(f.server), "<consStatServ/>", kSoap);
+    ASSERT_TRUE(r.ok) << r.errorText.toStdString();
+    EXPECT_EQ(r.httpStatus, 200);
+    EXPECT_EQ(r.body, "<retConsStatServ/>");
+    EXPECT_TRUE(r.errorText.isEmpty());
+    EXPECT_EQ(f.calls.load(), 1);
+    EXPECT_EQ(f.last.method, "POST");
+    EXPECT_EQ(f.last.path, "/ws/Servico4.asmx");
+    EXPECT_EQ(f.last.body, "<consStatServ/>");
+    EXPECT_EQ(f.last.headers.value("content-type"), kSoap);
+    EXPECT_EQ(f.last.peerCertificate, QSslCertificate(readFile(TestPki::shared().storeCertPem)));
+}
+
+// Every way the exchange can fail gives a text the roads retry on, never one they
+// would take for SEFAZ's refusal of the document.
+TEST(HttpsClient, TransportFailuresAreTryAgainTexts)
+{
+    struct Case
+    {
+        const char *name;
+        HttpAnswer answer;
+        bool otherCa;
+        std::function<void(net::HttpsSettings &)> tweak;
+        const char *expected;
+        bool reachesHandler;
+    };
+    HttpAnswer drop;
+    drop.drop = true;
+    HttpAnswer http503 = okAnswer("<soap:Fault/>");
+    http503.status = 503;
+    http503.reason = "Service Unavailable";
+    const std::vector<Case> cases = {
+        {"server certificate from another CA", okAnswer(), true, nullptr, "12004", false},
+        {"server chain not in the configured bundle (system bundle)", okAnswer(), false,
+         [](net::HttpsSettings &s) { s.caCertificates.clear(); }, "12004", false},
+        {"no client certificate", okAnswer(), false,
+         [](net::HttpsSettings &s) {
+             s.localCertificate = QSslCertificate();
+             s.privateKey = QSslKey();
+         },
+         "12004", false},
+        {"connection dropped by the server", drop, false, nullptr, "12004", true},
+        {"HTTP error status", http503, false, nullptr, "HTTP 503", true},
+        {"proxy that refuses", okAnswer(), false,
+         [](net::HttpsSettings &s) {
+             QTcpServer probe;
+             probe.listen(QHostAddress::LocalHost, 0);
+             s.proxyHost = u"127.0.0.1"_s;
+             s.proxyPort = probe.serverPort(); // closed again when the probe goes
+         },
+         "12004", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(c.answer, c.otherCa);
+        net::HttpsSettings s = clientSettings();
+        if (c.tweak)
+            c.tweak(s);
+        const net::HttpsResponse r = net::HttpsClient(s).post(urlOf(f.server), "<x/>", kSoap);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.errorText.contains(QLatin1String(c.expected))) << r.errorText.toStdString();
+        EXPECT_TRUE(isTryAgain(r.errorText)) << r.errorText.toStdString();
+        EXPECT_EQ(f.calls.load() > 0, c.reachesHandler);
+    }
+}
+
+TEST(HttpsClient, ClientWithoutCertificateIsRefusedDuringTheHandshake)
+{
+    Fixture f(okAnswer());
+    net::HttpsSettings s = clientSettings();
+    s.localCertificate = QSslCertificate();
+    s.privateKey = QSslKey();
+    const net::HttpsResponse r = net::HttpsClient(s).post(urlOf(f.server), "<x/>", kSoap);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.httpStatus, 0);
+    EXPECT_EQ(f.calls.load(), 0);
+    EXPECT_GT(f.server.handshakeFailures(), 0);
+}
+
+TEST(HttpsClient, ConnectionRefusedIsTryAgain)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    const net::HttpsResponse r = net::HttpsClient(clientSettings())
+                                     .post(QUrl(u"https://127.0.0.1:%1/ws"_s.arg(port)), "<x/>", kSoap);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.errorText.contains(u"12004"_s)) << r.errorText.toStdString();
+    EXPECT_TRUE(r.errorText.contains(u"Interno"_s));
+}
+
+// The caller is back within its time-out even when the server never answers in
+// time, and a time-out of 0 still ends (at the short default).
+TEST(HttpsClient, TimeOutReturnsWithinTheSetting)
+{
+    struct Case
+    {
+        int timeoutMs;
+        int serverDelayMs;
+        int expectedMs;
+    };
+    for (const Case c : {Case{400, 4000, 400}, Case{0, 9000, net::kDefaultTimeoutMs}}) {
+        SCOPED_TRACE(c.timeoutMs);
+        HttpAnswer slow = okAnswer();
+        slow.delayMs = c.serverDelayMs;
+        Fixture f(slow);
+        QElapsedTimer clock;
+        clock.start();
+        const net::HttpsResponse r = net::HttpsClient(clientSettings(c.timeoutMs)).post(urlOf(f.server), "<x/>", kSoap);
+        const qint64 elapsed = clock.elapsed();
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.errorText.contains(u"TimeOut"_s)) << r.errorText.toStdString();
+        EXPECT_GE(elapsed, c.expectedMs - 50);
+        EXPECT_LT(elapsed, c.expectedMs + 1500);
+    }
+}
+
+// A timer that fires while the call waits (the window's own timers keep running)
+// cannot start a second exchange; the first one completes normally.
+TEST(HttpsClient, SecondCallInsideTheWaitIsRefused)
+{
+    HttpAnswer slow = okAnswer("<first/>");
+    slow.delayMs = 600;
+    Fixture f(slow);
+    const net::HttpsClient client(clientSettings());
+    net::HttpsResponse inner;
+    bool fired = false;
+    QTimer::singleShot(100, [&] {
+        fired = true;
+        inner = client.post(urlOf(f.server), "<second/>", kSoap);
+    });
+    const net::HttpsResponse outer = client.post(urlOf(f.server), "<first/>", kSoap);
+    ASSERT_TRUE(fired);
+    EXPECT_FALSE(inner.ok);
+    EXPECT_EQ(inner.errorText, net::busyErrorText());
+    EXPECT_TRUE(isTryAgain(inner.errorText));
+    ASSERT_TRUE(outer.ok) << outer.errorText.toStdString();
+    EXPECT_EQ(outer.body, "<first/>");
+    EXPECT_EQ(f.calls.load(), 1);
+
+    // The guard is released afterwards.
+    slow.delayMs = 0;
+    EXPECT_TRUE(client.post(urlOf(f.server), "<third/>", kSoap).ok);
+}
+
+// Failures that a loopback test cannot provoke (a name that does not resolve
+// would ask a real resolver) are classified by their Qt code.
+TEST(HttpsClient, EveryQtFailureCodeMapsToATryAgainText)
+{
+    struct Case
+    {
+        QNetworkReply::NetworkError error;
+        const char *fragment;
+    };
+    const Case cases[] = {
+        {QNetworkReply::HostNotFoundError, "12007"},
+        {QNetworkReply::ProxyNotFoundError, "12007"},
+        {QNetworkReply::TimeoutError, "TimeOut"},
+        {QNetworkReply::ProxyTimeoutError, "12002"},
+        {QNetworkReply::ConnectionRefusedError, "12004"},
+        {QNetworkReply::RemoteHostClosedError, "12004"},
+        {QNetworkReply::SslHandshakeFailedError, "12004"},
+        {QNetworkReply::TemporaryNetworkFailureError, "12004"},
+        {QNetworkReply::ProxyAuthenticationRequiredError, "12004"},
+        {QNetworkReply::UnknownNetworkError, "12004"},
+        {QNetworkReply::ProtocolFailure, "12004"},
+    };
+    for (const Case &c : cases) {
+        const QString text = net::transportErrorText(c.error, u"sefaz.exemplo"_s, u"detalhe"_s);
+        EXPECT_TRUE(text.contains(QLatin1String(c.fragment))) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"detalhe"_s)) << text.toStdString();
+    }
+    EXPECT_TRUE(net::timeoutErrorText(u"h"_s, 10).contains(u"TimeOut"_s));
+    EXPECT_TRUE(net::timeoutErrorText(u"h"_s, 10).contains(u"12002"_s));
+}
+
+TEST(HttpsClient, RefusesAnAddressThatIsNotHttps)
+{
+    Fixture f(okAnswer());
+    const net::HttpsResponse r = net::HttpsClient(clientSettings())
+                                     .post(QUrl(u"http://127.0.0.1:%1/ws"_s.arg(f.server.port())), "<x/>", kSoap);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(isTryAgain(r.errorText));
+    EXPECT_EQ(f.calls.load(), 0);
+}
