@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "posfiles/Finalizadoras.h"
+#include "posfiles/tests/ServidorTemporario.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace Finalizadoras;
+
+namespace {
+
+const QStringList kPadrao = {
+    u"000Header              01TN00000000"_s,
+    u"001Dinheiro            01TN00000000"_s,
+    u"002Cheque              02NN00000000"_s,
+    u"003TEF Crédito         08NN00000000"_s,
+    u"004TEF Débito          08NN00000000"_s,
+    u"005Outras              09NN00000000"_s,
+};
+
+class TabelaFinalizadoras : public ServidorTemporario
+{
+protected:
+    void SetUp() override
+    {
+        ServidorTemporario::SetUp();
+        // What a previous load left must never survive the next one.
+        Public_VetFin = QStringList{u"antiga"_s, u"antiga"_s};
+        Public_QtdFinalizadoras = 1;
+    }
+};
+
+} // namespace
+
+TEST_F(TabelaFinalizadoras, BuiltInTableWhenTheFileIsMissing)
+{
+    EXPECT_TRUE(VerificaFinalizadoras());
+    EXPECT_EQ(Public_QtdFinalizadoras, 5);
+    EXPECT_EQ(Public_VetFin, kPadrao);
+    EXPECT_EQ(TabelaPadrao(), kPadrao);
+}
+
+TEST_F(TabelaFinalizadoras, BuiltInTableWithoutAReadFolder)
+{
+    for (const QString &leitura : {QString(), u"   "_s}) {
+        ini().Leitura = leitura;
+        EXPECT_TRUE(VerificaFinalizadoras());
+        EXPECT_EQ(Public_VetFin, kPadrao) << qPrintable(leitura);
+    }
+    ClObjetoIni = nullptr; // restored by the fixture
+    EXPECT_TRUE(VerificaFinalizadoras());
+    EXPECT_EQ(Public_QtdFinalizadoras, 5);
+}
+
+TEST_F(TabelaFinalizadoras, EmptyFileGivesAnEmptyTable)
+{
+    grava(leitura() + u"Fin.Cnf"_s, QByteArray());
+    EXPECT_TRUE(VerificaFinalizadoras());
+    EXPECT_EQ(Public_QtdFinalizadoras, 0);
+    EXPECT_EQ(Public_VetFin, QStringList{QString()});
+}
+
+TEST_F(TabelaFinalizadoras, ReadsEveryLineTrimmedFromEntryOne)
+{
+    // Written by the editor as "FIN.Cnf", asked for as "Fin.Cnf"; the folder
+    // value carries blanks around it.
+    QByteArray fin;
+    for (int i = 1; i <= 7; ++i)
+        fin += QByteArray("00") + char('0' + i) + "Tipo                09NN00000000  \r\n";
+    fin += "  008Cr\xE9" "dito             03NE00000008";
+    grava(leitura() + u"FIN.Cnf"_s, fin);
+    ini().Leitura = u"  "_s + leitura() + u" "_s;
+
+    EXPECT_TRUE(VerificaFinalizadoras());
+    ASSERT_EQ(Public_QtdFinalizadoras, 8);
+    ASSERT_EQ(Public_VetFin.size(), 9);
+    EXPECT_EQ(Public_VetFin[0], QString());
+    EXPECT_EQ(Public_VetFin[1], u"001Tipo                09NN00000000"_s);
+    EXPECT_EQ(Public_VetFin[7], u"007Tipo                09NN00000000"_s);
+    EXPECT_EQ(Public_VetFin[8], u"008Crédito             03NE00000008"_s);
+}
+
+TEST_F(TabelaFinalizadoras, LeFinalizadoraFillsNoMoreThanTheTableHolds)
+{
+    const QString fin = leitura() + u"FIN.Cnf"_s;
+    grava(fin, "001\r\n002\r\n003\r\n004\r\n");
+    Public_VetFin = QStringList(3);
+    EXPECT_EQ(LeFinalizadora(fin), u"OK"_s);
+    EXPECT_EQ(Public_VetFin, (QStringList{QString(), u"001"_s, u"002"_s}));
+
+    EXPECT_EQ(LeFinalizadora(leitura() + u"Nada.Cnf"_s), u"ERR.Não Encontrado"_s);
+    EXPECT_EQ(Public_VetFin, (QStringList{QString(), u"001"_s, u"002"_s}));
+}
