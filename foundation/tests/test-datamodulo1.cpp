@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 #include <QSqlError>
@@ -7,6 +9,12 @@
 
 #include "foundation/Data_Modulo1.h"
 #include "testing/pgcluster/PgCluster.h"
+
+// Readable failures: the text rather than its bytes.
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 

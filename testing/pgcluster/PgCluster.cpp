@@ -99,6 +99,11 @@ bool PgCluster::refuseBatchesContaining(const QString &marker)
                 {marker}, nullptr);
 }
 
+bool PgCluster::acceptBatchesContaining(const QString &marker)
+{
+    return exec(QStringLiteral("DELETE FROM comprod_refusals WHERE marker = ?"), {marker}, nullptr);
+}
+
 int PgCluster::closedPort()
 {
     // Bind and let go: the port was free a moment ago and nobody listens on it.

@@ -38,6 +38,7 @@ public:
     // From now on the function refuses, with an error, every call whose text
     // contains `marker`. False when the cluster could not be reached.
     static bool refuseBatchesContaining(const QString &marker);
+    static bool acceptBatchesContaining(const QString &marker);
 
     // A loopback TCP port on which nothing listens (for an unreachable server).
     static int closedPort();
