@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QString>
+
+// The enumerations of the NF-e component with their ordinals: the programs store
+// the ordinals in their configuration file and convert them back with a cast.
+
+enum TSSLLib { libNone, libOpenSSL, libCapicom, libCapicomDelphiSoap, libWinCrypt, libCustom };
+enum TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt, cryCNGCrypt };
+enum TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
+enum TSSLXmlSignLib { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
+enum TpcnTipoEmissao { teNormal, teContingencia, teSCAN, teDPEC, teFSDA, teSVCAN, teSVCRS, teSVCSP, teOffLine };
+enum TpcnModeloDF { moNFe, moNFCe };
+enum TpcnVersaoDF { ve200, ve300, ve310, ve400 };
+enum TpcnVersaoQrCode { veqr000, veqr100, veqr200 };
+enum TSSLType { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_TLSv1_3, LT_SSHv2 };
+enum TpcnTipoAmbiente { taProducao, taHomologacao };
+enum TpcnTipoEvento { teCancelamento };
+// Payment types of detPag/tPag (codes 01..99); fpOutroCodigo stands for a code
+// this list does not name, kept as the document has it.
+enum TpcnFormaPagamento {
+    fpDinheiro, fpCheque, fpCartaoCredito, fpCartaoDebito, fpCreditoLoja, fpValeAlimentacao, fpValeRefeicao,
+    fpValePresente, fpValeCombustivel, fpDuplicataMercantil, fpBoletoBancario, fpDepositoBancario,
+    fpPagamentoInstantaneo, fpTransfBancario, fpProgramaFidelidade, fpSemPagamento, fpOutro, fpOutroCodigo
+};
+// The component's progress, reported through OnStatusChange.
+enum TStatusACBrNFe {
+    stIdle, stNFeStatusServico, stNFeRecepcao, stNFeRetRecepcao, stNFeConsulta, stNFeCancelamento,
+    stNFeInutilizacao, stNFeRecibo, stNFeCadastro, stNFeEmail, stNFeCCe, stNFeEvento, stConsNFeDest,
+    stDownloadNFe, stDistDFeInt, stEnvioWebService, stNFeAutorizacao
+};
+
+namespace nfe {
+// SEFAZ codes of the enumerations above.
+int codigoTipoEmissao(TpcnTipoEmissao t);           // teNormal 1 ... teOffLine 9
+TpcnTipoEmissao tipoEmissaoDoCodigo(int code);      // unknown codes give teNormal
+int codigoAmbiente(TpcnTipoAmbiente a);             // 1 production, 2 homologation
+QString codigoFormaPagamento(TpcnFormaPagamento f); // "01".."99"; empty for fpOutroCodigo
+TpcnFormaPagamento formaPagamentoDoCodigo(const QString &code);
+int codigoUF(const QString &uf);                    // IBGE code, 0 when unknown
+QString siglaUF(int codigo);                        // "" when unknown
+} // namespace nfe
+
+// A state that only takes one of the 27 upper-case codes: anything else leaves
+// the state it had (the invalidation program relies on keeping "SP").
+class TUFConfig
+{
+public:
+    TUFConfig &operator=(const QString &uf);
+    operator QString() const { return m_uf; }
+    QString value() const { return m_uf; }
+
+private:
+    QString m_uf = QStringLiteral("SP");
+};
+
+struct TCertificadosConf
+{
+    QString ArquivoPFX;   // a PKCS#12 file, or the store folder; empty = the default store
+    QString Senha;
+    QString NumeroSerie;
+};
+
+struct TGeralConf
+{
+    TSSLLib SSLLib = libNone;
+    TSSLCryptLib SSLCryptLib = cryNone;
+    TSSLHttpLib SSLHttpLib = httpNone;
+    TSSLXmlSignLib SSLXmlSignLib = xsNone;
+    TpcnTipoEmissao FormaEmissao = teNormal;
+    TpcnModeloDF ModeloDF = moNFe;
+    TpcnVersaoDF VersaoDF = ve400;
+    TpcnVersaoQrCode VersaoQRCode = veqr000;
+    QString FormatoAlerta;
+    bool AtualizarXMLCancelado = false;
+    bool ExibirErroSchema = true;
+    bool RetirarAcentos = true;
+    QString IdCSC;
+    QString CSC;
+    bool Salvar = false;
+};
+
+struct TWebServicesConf
+{
+    TUFConfig UF;
+    TpcnTipoAmbiente Ambiente = taHomologacao;
+    bool Visualizar = false;
+    bool Salvar = false;
+    bool AjustaAguardaConsultaRet = false;
+    int AguardarConsultaRet = 0;
+    int Tentativas = 5;
+    int IntervaloTentativas = 1000;
+    int TimeOut = 5000;
+    QString ProxyHost;
+    QString ProxyPort;
+    QString ProxyUser;
+    QString ProxyPass;
+    QString QuebradeLinha = QStringLiteral("|");
+};
+
+struct TArquivosConf
+{
+    bool Salvar = false;
+    bool SepararPorMes = false;
+    bool AdicionarLiteral = false;
+    bool EmissaoPathNFe = false;
+    bool SalvarEvento = false;
+    bool SepararPorCNPJ = false;
+    bool SepararPorModelo = false;
+    QString PathSalvar;
+    QString PathSchemas;      // empty = the executable's folder + "Schemas"
+    QString PathNFe;
+    QString PathInu;
+    QString PathEvento;
+    QString ArquivoServicos;  // the services table; empty = servicos-nfce.ini beside the executable
+};
+
+struct TRespTecConf
+{
+    int IdCSRT = 0;
+};
+
+struct TConfiguracoes
+{
+    TCertificadosConf Certificados;
+    TGeralConf Geral;
+    TWebServicesConf WebServices;
+    TArquivosConf Arquivos;
+    TRespTecConf RespTec;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+// Shared by the component's tests: a component set up with the test
+// certificate, a CSC, the project's services table and schemas, and the
+// independent xmlsec1 command.
+
+#include <memory>
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "platform/nfe/TACBrNFe.h"
+#include "testing/pki/TestPki.h"
+
+namespace nfetest {
+
+inline QString schemas()
+{
+    return QStringLiteral(STORE_SOURCE_DIR "/platform/nfe/schemas");
+}
+
+inline QString servicos()
+{
+    return QStringLiteral(STORE_SOURCE_DIR "/platform/nfe/servicos-nfce.ini");
+}
+
+inline std::unique_ptr<TACBrNFe> component()
+{
+    const TestPki &pki = TestPki::shared();
+    auto nfe = std::make_unique<TACBrNFe>();
+    nfe->Configuracoes.Certificados.ArquivoPFX = pki.storePfx;
+    nfe->Configuracoes.Certificados.Senha = pki.storePassword;
+    nfe->Configuracoes.Geral.IdCSC = QStringLiteral("000001");
+    nfe->Configuracoes.Geral.CSC = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+    nfe->Configuracoes.Geral.ModeloDF = moNFCe;
+    nfe->Configuracoes.Geral.VersaoQRCode = veqr200;
+    nfe->Configuracoes.Arquivos.PathSchemas = schemas();
+    nfe->Configuracoes.Arquivos.ArquivoServicos = servicos();
+    nfe->Configuracoes.WebServices.UF = QStringLiteral("SP");
+    nfe->Configuracoes.WebServices.Ambiente = taHomologacao;
+    return nfe;
+}
+
+inline bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct CommandResult
+{
+    int code = -1;
+    QString output;
+};
+
+// xmlsec1 --verify of `xml` whose signed element is `idElement` (infNFe,
+// infEvento, infInut), trusting the test CA.
+inline CommandResult xmlsecVerify(const QByteArray &xml, const QString &idElement)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/doc.xml");
+    writeFile(file, xml);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("xmlsec1"),
+            {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"),
+             QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + idElement, QStringLiteral("--trusted-pem"),
+             TestPki::shared().caCertPem, file});
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
+
+} // namespace nfetest
