@@ -235,6 +235,7 @@ TEST_F(BancoRetaguardaTest, AServerThatCannotBeReachedGetsNothingAndTheFileStays
         const QList<TagLine> tags = logTags();
         ASSERT_FALSE(tags.isEmpty());
         EXPECT_EQ(tags.last().tag, c.tag);
+        EXPECT_FALSE(tags.last().texto.isEmpty());
         EXPECT_TRUE(tags.last().texto.startsWith(c.texto)) << tags.last().texto.toStdString();
         EXPECT_LE(tags.last().texto.size(), 60);
         for (const TagLine &t : tags) {

@@ -17,6 +17,9 @@ if [ -z "$cmd" ] || [ -z "$info" ]; then
     exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
+info=$(realpath -m -- "$info")
+# The server user may not be allowed into the caller's folder.
+cd /
 
 bindir=
 for dir in /usr/lib/postgresql/*/bin; do
@@ -74,7 +77,11 @@ fi
 # A cluster left over by an interrupted run goes first.
 stop_cluster
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/pgcluster.XXXXXX")
+# The server user must be able to reach the folder: under root, a private
+# TMPDIR would not do.
+tmp=${TMPDIR:-/tmp}
+[ "$(id -u)" = 0 ] && tmp=/tmp
+dir=$(mktemp -d "$tmp/pgcluster.XXXXXX")
 touch "$dir/.pgcluster"
 chmod 755 "$dir"
 mkdir -p "$dir/data" "$dir/socket"
