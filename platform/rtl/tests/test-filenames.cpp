@@ -60,6 +60,18 @@ TEST_F(FileNames, ResolvePathFindsTheRealSpelling)
     EXPECT_EQ(resolvePath(QString()), QString());
 }
 
+// The exact spelling wins over a listing: where two names differ only in case,
+// each is found as itself.
+TEST_F(FileNames, ExactSpellingIsTriedFirst)
+{
+    touch(u"Day/NOTA.xml"_s);
+    touch(u"Day/nota.xml"_s);
+    EXPECT_EQ(resolvePath(m_root + u"Day/NOTA.xml"_s), m_root + u"Day/NOTA.xml"_s);
+    EXPECT_EQ(resolvePath(m_root + u"Day/nota.xml"_s), m_root + u"Day/nota.xml"_s);
+    EXPECT_TRUE(deleteFile(m_root + u"Day/nota.xml"_s));
+    EXPECT_TRUE(QFile::exists(m_root + u"Day/NOTA.xml"_s));
+}
+
 TEST_F(FileNames, ResolveNameJoinsFolderAndName)
 {
     EXPECT_EQ(resolveName(m_root, u"fin.CNF"_s), m_root + u"FIN.Cnf"_s);
