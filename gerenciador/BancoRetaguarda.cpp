@@ -121,11 +121,10 @@ bool TBancoRetaguarda::enviaLote(const QString &dia, const QString &tripa)
     return query.exec();
 }
 
-bool TBancoRetaguarda::devolve(const QString &arquivo, const QStringList &linhas)
+bool TBancoRetaguarda::devolve(const QString &arquivo, const QString &trabalho, const QStringList &linhas)
 {
     if (linhas.isEmpty())
         return true;
-    const QString trabalho = NomeTrabalho(arquivo);
     // No terminal wrote meanwhile: the lines become the ticket file again, in
     // their order. The rename never replaces a ticket file that appeared since.
     if (!rtl::fileExists(arquivo) && rtl::writeTextLines(trabalho, linhas) && QFile::rename(trabalho, arquivo))
@@ -142,15 +141,14 @@ bool TBancoRetaguarda::devolve(const QString &arquivo, const QStringList &linhas
     return rtl::appendTextLine(atual, bloco);
 }
 
-bool TBancoRetaguarda::recuperaTrabalho(const QString &arquivo)
+bool TBancoRetaguarda::recuperaTrabalho(const QString &arquivo, const QString &trabalho)
 {
-    const QString trabalho = NomeTrabalho(arquivo);
     if (!rtl::fileExists(trabalho))
         return true;
     if (!rtl::fileExists(arquivo) && QFile::rename(trabalho, arquivo))
         return true;
     const rtl::TextReadResult lidas = rtl::readTextLines(trabalho);
-    return lidas.ok && devolve(arquivo, lidas.lines) && (!rtl::fileExists(trabalho) || rtl::deleteFile(trabalho));
+    return lidas.ok && devolve(arquivo, trabalho, lidas.lines) && (!rtl::fileExists(trabalho) || rtl::deleteFile(trabalho));
 }
 
 bool TBancoRetaguarda::GravaComandas(const QString &lArq)
@@ -159,9 +157,9 @@ bool TBancoRetaguarda::GravaComandas(const QString &lArq)
     if (!rtl::fileExists(lArq) && !rtl::fileExists(trabalho))
         return true;
     // An upload that was cut short left its lines under the work name.
-    if (!recuperaTrabalho(lArq))
-        return false;
     const QString arquivo = rtl::resolvePath(lArq);
+    if (!recuperaTrabalho(arquivo, trabalho))
+        return false;
 
     Parametriza();
     if (!TFuncGerais::Ping(gerenciador::pDatabaseEndereco, kTentativasPing, kBufferPing))
@@ -176,7 +174,7 @@ bool TBancoRetaguarda::GravaComandas(const QString &lArq)
     }
     const rtl::TextReadResult lidas = rtl::readTextLines(trabalho);
     if (!lidas.ok) {
-        recuperaTrabalho(arquivo);
+        recuperaTrabalho(arquivo, trabalho);
         Desconecta();
         return false;
     }
@@ -198,7 +196,7 @@ bool TBancoRetaguarda::GravaComandas(const QString &lArq)
     if (relidas.ok && relidas.lines.size() > linhas.size())
         restantes += relidas.lines.mid(linhas.size());
 
-    if (devolve(arquivo, restantes)) {
+    if (devolve(arquivo, trabalho, restantes)) {
         if (rtl::fileExists(trabalho))
             rtl::deleteFile(trabalho);
     } else {

@@ -62,7 +62,7 @@ public:
     // when nothing is left to send (also when there was no file).
     bool GravaComandas(const QString &lArq);
 
-    // The work name of the ticket file during an upload.
+    // The work name of the ticket file lArq (as the caller spells it) during an upload.
     static QString NomeTrabalho(const QString &lArq);
 
 private:
@@ -70,7 +70,7 @@ private:
     // Puts lines that were taken from the ticket file but not sent back into it:
     // as the whole file when no terminal wrote a new one meanwhile, else after the
     // terminals' new lines. False when the file could not be written.
-    static bool devolve(const QString &arquivo, const QStringList &linhas);
+    static bool devolve(const QString &arquivo, const QString &trabalho, const QStringList &linhas);
     // Puts a work file left by an interrupted upload back into the ticket file.
-    static bool recuperaTrabalho(const QString &arquivo);
+    static bool recuperaTrabalho(const QString &arquivo, const QString &trabalho);
 };

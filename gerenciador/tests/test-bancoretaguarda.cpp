@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -194,8 +196,18 @@ TEST_F(BancoRetaguardaTest, AnEmptyFileIsRemovedWithoutACall)
 
 TEST_F(BancoRetaguardaTest, TheTicketFileIsFoundWhateverTheCaseOfItsName)
 {
-    const QStringList conteudo = linhas(3);
-    escreve(m_ini->Leitura + QStringLiteral("ComandaProd.TXT"), conteudo);
+    const QString nome = m_ini->Leitura + QStringLiteral("ComandaProd.TXT");
+    QStringList conteudo = linhas(1500);
+    const QString recusa = m_marca + QStringLiteral("-RECUSA");
+    conteudo[1200] += recusa;
+    ASSERT_TRUE(PgCluster::refuseBatchesContaining(recusa));
+    escreve(nome, conteudo);
+
+    EXPECT_FALSE(m_banco->GravaComandas(ticket()));
+    EXPECT_EQ(QDir(m_ini->Leitura).entryList(QDir::Files), QStringList{QStringLiteral("ComandaProd.TXT")});
+    EXPECT_EQ(lidas(nome), conteudo.mid(1000));
+
+    ASSERT_TRUE(PgCluster::acceptBatchesContaining(recusa));
     EXPECT_TRUE(m_banco->GravaComandas(ticket()));
     EXPECT_EQ(recebidas(), conteudo);
     EXPECT_TRUE(QDir(m_ini->Leitura).entryList(QDir::Files).isEmpty());
