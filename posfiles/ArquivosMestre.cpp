@@ -25,8 +25,8 @@ enum class Busca { Achou, NaoAchou, Falhou };
 
 // Reads wArq line by line until `achou` accepts a line; the line and its
 // 1-based number are left in `linha` and `numero`.
-Busca percorre(const QString &wArq, const std::function<bool(const QString &, int)> &achou, QString &linha,
-               int &numero)
+Busca percorre(
+    const QString &wArq, const std::function<bool(const QString &, int)> &achou, QString &linha, int &numero)
 {
     if (!rtl::fileExists(wArq))
         return Busca::NaoAchou;
@@ -75,7 +75,8 @@ QString LeRegistro(const QString &wArq, int nRegistro)
     const int alvo = nRegistro < 1 ? 1 : nRegistro;
     QString linha;
     int numero = 0;
-    switch (percorre(wArq, [alvo](const QString &, int n) { return n == alvo; }, linha, numero)) {
+    switch (percorre(
+        wArq, [alvo](const QString &, int n) { return n == alvo; }, linha, numero)) {
     case Busca::Achou:
         return linha;
     case Busca::NaoAchou:

@@ -70,8 +70,8 @@ bool medeRegistros(const QByteArray &bytes, Forma &forma)
 // Writes `trecho` at character `coluna` (0-based) of record nRegistro, or over
 // the whole record when `registroInteiro`, after making sure that the bytes land
 // inside that one record.
-QString gravaNoRegistro(const QString &wArq, int nRegistro, const QByteArray &trecho, qint64 coluna,
-                        bool registroInteiro)
+QString gravaNoRegistro(
+    const QString &wArq, int nRegistro, const QByteArray &trecho, qint64 coluna, bool registroInteiro)
 {
     if (!rtl::fileExists(wArq))
         return kFaltaArquivo;
@@ -101,9 +101,9 @@ QString gravaNoRegistro(const QString &wArq, int nRegistro, const QByteArray &tr
 
 struct Perfil
 {
-    QString prefixo;      // of the change request files
-    QString tabela;       // copied from Gravacao to Leitura; empty when the editor copied it
-    bool exigeLista;      // nothing is published without Gravacao and "PDV.Cnf"
+    QString prefixo; // of the change request files
+    QString tabela; // copied from Gravacao to Leitura; empty when the editor copied it
+    bool exigeLista; // nothing is published without Gravacao and "PDV.Cnf"
     bool pedidoAposFalha; // the requests go out even when the copy failed
     QString falhaTexto;
     QString falhaTitulo;
@@ -111,13 +111,14 @@ struct Perfil
 
 const Perfil &perfil(Cadastro cadastro)
 {
-    static const Perfil operadores{QStringLiteral("OPE-Caixa."), QStringLiteral("OpeSup.Cnf"), true, false,
+    static const Perfil operadores { QStringLiteral("OPE-Caixa."), QStringLiteral("OpeSup.Cnf"), true, false,
         QStringLiteral("ATENÇÃO: Erro na Geração de Tabela Operadores p/ Leitura"),
-        QStringLiteral("CUIDADO: Não consegui mover Arquivo de Operadores")};
-    static const Perfil finalizadoras{QStringLiteral("FIN-Caixa."), QStringLiteral("FIN.Cnf"), false, true,
+        QStringLiteral("CUIDADO: Não consegui mover Arquivo de Operadores") };
+    static const Perfil finalizadoras { QStringLiteral("FIN-Caixa."), QStringLiteral("FIN.Cnf"), false, true,
         QStringLiteral("ATENÇÃO: Erro na Geração de Tabela Finalizadoras p/ Leitura"),
-        QStringLiteral("CUIDADO: Não consegui mover Arquivo de Finalizadoras")};
-    static const Perfil permissoes{QStringLiteral("ACE-Caixa."), QString(), true, true, QString(), QString()};
+        QStringLiteral("CUIDADO: Não consegui mover Arquivo de Finalizadoras") };
+    static const Perfil permissoes { QStringLiteral("ACE-Caixa."), QString(), true, true, QString(),
+        QString() };
     switch (cadastro) {
     case Cadastro::Operadores:
         return operadores;
@@ -205,7 +206,8 @@ QString Grava_Solicitacao(Cadastro cadastro)
         // old table or the new one, and a failed copy leaves the old one.
         const QString copia = gravacao.isEmpty() || leitura.isEmpty()
             ? kPastaNaoConfigurada
-            : TFuncGerais::lerArquivoBin(gravacao + p.tabela, leitura + p.tabela, TFuncGerais::Programa::Pervista);
+            : TFuncGerais::lerArquivoBin(
+                gravacao + p.tabela, leitura + p.tabela, TFuncGerais::Programa::Pervista);
         if (copia.startsWith(QLatin1String("ERR"))) {
             TFuncGerais::MensagemNova(p.falhaTexto, p.falhaTitulo);
             resultado = copia;
@@ -218,10 +220,11 @@ QString Grava_Solicitacao(Cadastro cadastro)
         return resultado;
 
     const QDateTime agora = rtl::Now();
-    const QString quando = rtl::DateToStr(agora.date()) + QLatin1Char('-') + rtl::TimeToStr(agora.time())
-        + QLatin1Char('-');
+    const QString quando
+        = rtl::DateToStr(agora.date()) + QLatin1Char('-') + rtl::TimeToStr(agora.time()) + QLatin1Char('-');
     for (const QString &terminal : terminais) {
-        const QString gravado = TFuncGerais::Grava_Arq_Texto(leitura + p.prefixo + terminal, quando + terminal);
+        const QString gravado
+            = TFuncGerais::Grava_Arq_Texto(leitura + p.prefixo + terminal, quando + terminal);
         if (gravado.startsWith(QLatin1String("ERR")) && resultado == kOk)
             resultado = gravado;
     }

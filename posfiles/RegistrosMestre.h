@@ -9,9 +9,9 @@ namespace RegistrosMestre {
 
 // The editor whose table is published.
 enum class Cadastro {
-    Operadores,    // "OpeSup.Cnf", requests "OPE-Caixa." + terminal
+    Operadores, // "OpeSup.Cnf", requests "OPE-Caixa." + terminal
     Finalizadoras, // "FIN.Cnf", requests "FIN-Caixa." + terminal
-    Permissoes,    // "Conf_PDV.Cnf" (copied by its editor), requests "ACE-Caixa." + terminal
+    Permissoes, // "Conf_PDV.Cnf" (copied by its editor), requests "ACE-Caixa." + terminal
 };
 
 // Overwrites record nRegistro (1-based) of wArq in place with lRegistro; nothing

@@ -59,7 +59,8 @@ protected:
     // The names in a folder, sorted, so a test sees every file left behind.
     static QStringList nomes(const QString &pasta)
     {
-        return QDir(pasta).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        return QDir(pasta).entryList(
+            QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     }
 
     TObjetoIni &ini() { return *m_ini; }

@@ -22,7 +22,8 @@ const QString kNaoEncontrado = u"ERR.Não Encontrado"_s;
 // single Windows-1252 byte 0xE9.
 const QByteArray kFin = "001Dinheiro            01TN00000001\r\n"
                         "002Cheque              02NN00000002\r\n"
-                        "003Cr\xE9" "dito             03NE00000003\r\n";
+                        "003Cr\xE9"
+                        "dito             03NE00000003\r\n";
 
 class ArquivosMestre : public ServidorTemporario
 {
@@ -45,11 +46,11 @@ TEST_F(ArquivosMestre, LeRegistroCountsFromOneAndClampsBelow)
         int registro;
         QString esperado;
     } casos[] = {
-        {-5, u"001Dinheiro            01TN00000001"_s},
-        {0, u"001Dinheiro            01TN00000001"_s},
-        {2, u"002Cheque              02NN00000002"_s},
-        {3, u"003Crédito             03NE00000003"_s},
-        {4, kNaoEncontrado},
+        { -5, u"001Dinheiro            01TN00000001"_s },
+        { 0, u"001Dinheiro            01TN00000001"_s },
+        { 2, u"002Cheque              02NN00000002"_s },
+        { 3, u"003Crédito             03NE00000003"_s },
+        { 4, kNaoEncontrado },
     };
     for (const Caso &c : casos)
         EXPECT_EQ(LeRegistro(fin, c.registro), c.esperado) << c.registro;
@@ -94,7 +95,8 @@ TEST_F(ArquivosMestre, FindsAnOperatorByNameInTheScrambledFile)
 
     // The key is cut from a whole scrambled record, so it carries the parities
     // of characters 30-59; password and function do not matter.
-    const QString chave = rtl::Copy(EncryptSTR(operador(QString(13, u'9'), u'D', u"ANA PAULA"_s, u'A'), 11), 30, 30);
+    const QString chave
+        = rtl::Copy(EncryptSTR(operador(QString(13, u'9'), u'D', u"ANA PAULA"_s, u'A'), 11), 30, 30);
     EXPECT_EQ(BuscaSequeSubI(chave, ope, 30, 30), 3);
     const QString achada = BuscaSequeSub(chave, ope, 30, 30);
     EXPECT_EQ(DecryptSTR(achada, 11), planos[2]);
@@ -109,11 +111,13 @@ TEST_F(ArquivosMestre, AppendsOneLineWithCrLf)
     const QString arquivo = gravacao() + u"FIN.Cnf"_s;
     EXPECT_EQ(Grava_Arq_Texto(arquivo, u"001Dinheiro            01TN00000001"_s), u"OK"_s);
     EXPECT_EQ(GravaRegistros(arquivo, u"003Crédito             03NE00000003"_s), QString());
-    EXPECT_EQ(le(arquivo), "001Dinheiro            01TN00000001\r\n003Cr\xE9" "dito             03NE00000003\r\n");
+    EXPECT_EQ(le(arquivo),
+        "001Dinheiro            01TN00000001\r\n003Cr\xE9"
+        "dito             03NE00000003\r\n");
 
     // Appending to "fin.cnf" finds the same file.
     EXPECT_EQ(Grava_Arq_Texto(gravacao() + u"fin.cnf"_s, u"x"_s), u"OK"_s);
-    EXPECT_EQ(nomes(gravacao()), QStringList{u"FIN.Cnf"_s});
+    EXPECT_EQ(nomes(gravacao()), QStringList { u"FIN.Cnf"_s });
 }
 
 TEST_F(ArquivosMestre, EndsAnUnendedLastLineBeforeAppending)
@@ -131,7 +135,8 @@ TEST_F(ArquivosMestre, ReportsAFailedAppend)
     EXPECT_EQ(Grava_Arq_Texto(semPasta, u"x"_s), u"ERR.Erro de Acesso."_s + semPasta);
     EXPECT_EQ(GravaRegistros(semPasta, u"x"_s), u"ERR.Erro de Acesso. Gravar_Z"_s);
     // A folder where the file should be.
-    EXPECT_EQ(Grava_Arq_Texto(raiz() + u"gravacao"_s, u"x"_s), u"ERR.Erro de Acesso."_s + raiz() + u"gravacao"_s);
+    EXPECT_EQ(
+        Grava_Arq_Texto(raiz() + u"gravacao"_s, u"x"_s), u"ERR.Erro de Acesso."_s + raiz() + u"gravacao"_s);
 }
 
 TEST_F(ArquivosMestre, JogaCaixasReadsTheListOfTheWriteFolderIntoTheArray)
@@ -141,12 +146,12 @@ TEST_F(ArquivosMestre, JogaCaixasReadsTheListOfTheWriteFolderIntoTheArray)
     // The path given is not used: the list always comes from Gravacao.
     QStringList matriz(4);
     EXPECT_EQ(Joga_Caixas(matriz, u"/nenhum/lugar/PDV.Cnf"_s), 3);
-    EXPECT_EQ(matriz, (QStringList{u"001"_s, u"002"_s, u"003"_s, QString()}));
+    EXPECT_EQ(matriz, (QStringList { u"001"_s, u"002"_s, u"003"_s, QString() }));
 
     // Never more than the array holds.
     QStringList curta(2);
     EXPECT_EQ(Joga_Caixas(curta, QString()), 2);
-    EXPECT_EQ(curta, (QStringList{u"001"_s, u"002"_s}));
+    EXPECT_EQ(curta, (QStringList { u"001"_s, u"002"_s }));
 
     ini().Gravacao = raiz() + u"outra/"_s;
     QStringList semPasta(4);
@@ -164,12 +169,12 @@ TEST_F(ArquivosMestre, BrancosEsquerdaPadsOnTheLeftUpToFiftyFourBlanks)
         int tamanho;
         QString esperado;
     } casos[] = {
-        {u"12,50"_s, 8, u"   12,50"_s},
-        {u"1.234,50"_s, 8, u"1.234,50"_s},
-        {u"123.456,78"_s, 8, u"123.456,78"_s},
-        {u"x"_s, 0, u"x"_s},
-        {QString(), 60, QString(54, u' ')},
-        {u"x"_s, 100, QString(54, u' ') + u"x"_s},
+        { u"12,50"_s, 8, u"   12,50"_s },
+        { u"1.234,50"_s, 8, u"1.234,50"_s },
+        { u"123.456,78"_s, 8, u"123.456,78"_s },
+        { u"x"_s, 0, u"x"_s },
+        { QString(), 60, QString(54, u' ') },
+        { u"x"_s, 100, QString(54, u' ') + u"x"_s },
     };
     for (const Caso &c : casos)
         EXPECT_EQ(BrancosEsquerda(c.texto, c.tamanho), c.esperado) << qPrintable(c.texto) << " " << c.tamanho;
@@ -178,8 +183,8 @@ TEST_F(ArquivosMestre, BrancosEsquerdaPadsOnTheLeftUpToFiftyFourBlanks)
 TEST(DvEan, GivesTheCheckDigitOfKnownCodes)
 {
     // Published EAN-13 codes (and one EAN-8), each split into its body and its digit.
-    const char *codigos[] = {"4006381333931", "5901234123457", "9780306406157", "7891000315507",
-                             "0000000000000", "73513537"};
+    const char *codigos[]
+        = { "4006381333931", "5901234123457", "9780306406157", "7891000315507", "0000000000000", "73513537" };
     for (const char *codigo : codigos) {
         const QString c = QString::fromLatin1(codigo);
         EXPECT_EQ(Dv_Ean(c.chopped(1)), c.right(1)) << codigo;
@@ -188,14 +193,15 @@ TEST(DvEan, GivesTheCheckDigitOfKnownCodes)
 
 TEST(DvEan, RaisesOnANonDigit)
 {
-    for (const QString &texto : {u"40063813339A"_s, u"400638 33393"_s, u"+00638133393"_s, u"4006381333.3"_s})
+    for (const QString &texto :
+        { u"40063813339A"_s, u"400638 33393"_s, u"+00638133393"_s, u"4006381333.3"_s })
         EXPECT_THROW(Dv_Ean(texto), rtl::EConvertError) << qPrintable(texto);
 }
 
 TEST(Dialogos, GoThroughTheSeamWithTheirCaptions)
 {
     RecordingDialogs dialogos;
-    dialogos.confirmAnswers = {true, false};
+    dialogos.confirmAnswers = { true, false };
     EXPECT_TRUE(ConfirmaNovo(u"Deseja Gravar e Exportar esse Arquivo ?"_s));
     EXPECT_FALSE(ConfirmaNovo(u"De novo ?"_s));
     MensagemNova(u"Não Existe Nenhuma Função Habilitada"_s, u"Sem Rotinas Cadastradas"_s);

@@ -28,7 +28,7 @@ protected:
     {
         ServidorTemporario::SetUp();
         // What a previous load left must never survive the next one.
-        Public_VetFin = QStringList{u"antiga"_s, u"antiga"_s};
+        Public_VetFin = QStringList { u"antiga"_s, u"antiga"_s };
         Public_QtdFinalizadoras = 1;
     }
 };
@@ -45,7 +45,7 @@ TEST_F(TabelaFinalizadoras, BuiltInTableWhenTheFileIsMissing)
 
 TEST_F(TabelaFinalizadoras, BuiltInTableWithoutAReadFolder)
 {
-    for (const QString &leitura : {QString(), u"   "_s}) {
+    for (const QString &leitura : { QString(), u"   "_s }) {
         ini().Leitura = leitura;
         EXPECT_TRUE(VerificaFinalizadoras());
         EXPECT_EQ(Public_VetFin, kPadrao) << qPrintable(leitura);
@@ -60,7 +60,7 @@ TEST_F(TabelaFinalizadoras, EmptyFileGivesAnEmptyTable)
     grava(leitura() + u"Fin.Cnf"_s, QByteArray());
     EXPECT_TRUE(VerificaFinalizadoras());
     EXPECT_EQ(Public_QtdFinalizadoras, 0);
-    EXPECT_EQ(Public_VetFin, QStringList{QString()});
+    EXPECT_EQ(Public_VetFin, QStringList { QString() });
 }
 
 TEST_F(TabelaFinalizadoras, ReadsEveryLineTrimmedFromEntryOne)
@@ -70,7 +70,8 @@ TEST_F(TabelaFinalizadoras, ReadsEveryLineTrimmedFromEntryOne)
     QByteArray fin;
     for (int i = 1; i <= 7; ++i)
         fin += QByteArray("00") + char('0' + i) + "Tipo                09NN00000000  \r\n";
-    fin += "  008Cr\xE9" "dito             03NE00000008";
+    fin += "  008Cr\xE9"
+           "dito             03NE00000008";
     grava(leitura() + u"FIN.Cnf"_s, fin);
     ini().Leitura = u"  "_s + leitura() + u" "_s;
 
@@ -89,8 +90,8 @@ TEST_F(TabelaFinalizadoras, LeFinalizadoraFillsNoMoreThanTheTableHolds)
     grava(fin, "001\r\n002\r\n003\r\n004\r\n");
     Public_VetFin = QStringList(3);
     EXPECT_EQ(LeFinalizadora(fin), u"OK"_s);
-    EXPECT_EQ(Public_VetFin, (QStringList{QString(), u"001"_s, u"002"_s}));
+    EXPECT_EQ(Public_VetFin, (QStringList { QString(), u"001"_s, u"002"_s }));
 
     EXPECT_EQ(LeFinalizadora(leitura() + u"Nada.Cnf"_s), u"ERR.Não Encontrado"_s);
-    EXPECT_EQ(Public_VetFin, (QStringList{QString(), u"001"_s, u"002"_s}));
+    EXPECT_EQ(Public_VetFin, (QStringList { QString(), u"001"_s, u"002"_s }));
 }

@@ -48,12 +48,17 @@ TEST_F(Registros, RegravaItemChangesOnlyItsRecord)
         QString novo;
         QByteArray depois;
     } casos[] = {
-        {"first of two", linhas({kDinheiro, kCheque}), 1, u"001Especie             01TN00000001"_s,
-            linhas({"001Especie             01TN00000001", kCheque})},
-        {"middle, accented", linhas({kDinheiro, kCheque, kVale}), 2, u"002Crédito Loja        05NN00000000"_s,
-            linhas({kDinheiro, "002Cr\xE9" "dito Loja        05NN00000000", kVale})},
-        {"last without line end", linhas({kDinheiro, kCheque}) + kVale, 3, u"010Vale Presente       12NN00000010"_s,
-            linhas({kDinheiro, kCheque}) + "010Vale Presente       12NN00000010"},
+        { "first of two", linhas({ kDinheiro, kCheque }), 1, u"001Especie             01TN00000001"_s,
+            linhas({ "001Especie             01TN00000001", kCheque }) },
+        { "middle, accented", linhas({ kDinheiro, kCheque, kVale }), 2,
+            u"002Crédito Loja        05NN00000000"_s,
+            linhas({ kDinheiro,
+                "002Cr\xE9"
+                "dito Loja        05NN00000000",
+                kVale }) },
+        { "last without line end", linhas({ kDinheiro, kCheque }) + kVale, 3,
+            u"010Vale Presente       12NN00000010"_s,
+            linhas({ kDinheiro, kCheque }) + "010Vale Presente       12NN00000010" },
     };
     for (const Caso &c : casos) {
         grava(fin(), c.antes);
@@ -64,10 +69,10 @@ TEST_F(Registros, RegravaItemChangesOnlyItsRecord)
 
 TEST_F(Registros, CancelaItemFlagsOnlyCharacterThirtyFive)
 {
-    grava(fin(), linhas({kDinheiro, kCheque, "003Cartao              03NE00000003"}));
+    grava(fin(), linhas({ kDinheiro, kCheque, "003Cartao              03NE00000003" }));
     // Found whatever the case of the name asked for.
     EXPECT_EQ(Cancela_Item(gravacao() + u"Fin.Cnf"_s, 3), u"OK"_s);
-    EXPECT_EQ(le(fin()), linhas({kDinheiro, kCheque, "003Cartao              03NE0000000N"}));
+    EXPECT_EQ(le(fin()), linhas({ kDinheiro, kCheque, "003Cartao              03NE0000000N" }));
 }
 
 TEST_F(Registros, RefusesAWriteThatWouldSpillIntoANeighbour)
@@ -85,25 +90,29 @@ TEST_F(Registros, RefusesAWriteThatWouldSpillIntoANeighbour)
         QString novo;
         QString esperado;
     } casos[] = {
-        {"record one short", linhas({kDinheiro, kCheque}), false, 1, certo.chopped(1), tamanho},
-        {"record one long", linhas({kDinheiro, kCheque}), false, 1, certo + u"X"_s, tamanho},
-        {"record holding a line end", linhas({kDinheiro, kCheque}), false, 1, certo.chopped(2) + u"\r\n"_s, tamanho},
-        {"lines ended by LF only", kDinheiro + "\n" + kCheque + "\n", false, 2, certo, irregular},
-        {"one line ended by LF only", kDinheiro + "\r\n" + kCheque + "\n" + kVale + "\r\n", false, 1, certo,
-            irregular},
-        {"lines of different lengths", linhas({kDinheiro, kCheque + "  ", kVale}), false, 1, certo, irregular},
-        {"a lone CR inside a line", linhas({kDinheiro, kCheque.left(10) + "\r" + kCheque.mid(11)}), false, 1, certo,
-            irregular},
-        {"record zero", linhas({kDinheiro, kCheque}), false, 0, certo, inexistente},
-        {"record past the end", linhas({kDinheiro, kCheque}), false, 3, certo, inexistente},
-        {"empty file", QByteArray(), false, 1, certo, inexistente},
-        {"cancel on LF-only lines", kDinheiro + "\n" + kCheque + "\n", true, 2, {}, irregular},
-        {"cancel past the end", linhas({kDinheiro, kCheque}), true, 3, {}, inexistente},
-        {"cancel on records shorter than 35", linhas({"001Dinheiro", "002Cheque  "}), true, 1, {}, tamanho},
+        { "record one short", linhas({ kDinheiro, kCheque }), false, 1, certo.chopped(1), tamanho },
+        { "record one long", linhas({ kDinheiro, kCheque }), false, 1, certo + u"X"_s, tamanho },
+        { "record holding a line end", linhas({ kDinheiro, kCheque }), false, 1, certo.chopped(2) + u"\r\n"_s,
+            tamanho },
+        { "lines ended by LF only", kDinheiro + "\n" + kCheque + "\n", false, 2, certo, irregular },
+        { "one line ended by LF only", kDinheiro + "\r\n" + kCheque + "\n" + kVale + "\r\n", false, 1, certo,
+            irregular },
+        { "lines of different lengths", linhas({ kDinheiro, kCheque + "  ", kVale }), false, 1, certo,
+            irregular },
+        { "a lone CR inside a line", linhas({ kDinheiro, kCheque.left(10) + "\r" + kCheque.mid(11) }), false,
+            1, certo, irregular },
+        { "record zero", linhas({ kDinheiro, kCheque }), false, 0, certo, inexistente },
+        { "record past the end", linhas({ kDinheiro, kCheque }), false, 3, certo, inexistente },
+        { "empty file", QByteArray(), false, 1, certo, inexistente },
+        { "cancel on LF-only lines", kDinheiro + "\n" + kCheque + "\n", true, 2, {}, irregular },
+        { "cancel past the end", linhas({ kDinheiro, kCheque }), true, 3, {}, inexistente },
+        { "cancel on records shorter than 35", linhas({ "001Dinheiro", "002Cheque  " }), true, 1, {},
+            tamanho },
     };
     for (const Caso &c : casos) {
         grava(fin(), c.arquivo);
-        const QString r = c.cancela ? Cancela_Item(fin(), c.registro) : Regrava_Item(fin(), c.novo, c.registro);
+        const QString r
+            = c.cancela ? Cancela_Item(fin(), c.registro) : Regrava_Item(fin(), c.novo, c.registro);
         EXPECT_EQ(r, c.esperado) << c.nome;
         EXPECT_EQ(le(fin()), c.arquivo) << c.nome;
     }
@@ -143,19 +152,21 @@ TEST_F(Publicacao, CopiesTheTableAndWritesOneRequestPerTerminal)
     struct Caso
     {
         Cadastro cadastro;
-        QString tabela;      // in Gravacao
-        QString copiaVelha;  // the old copy in Leitura, under the spelling the terminals left
+        QString tabela; // in Gravacao
+        QString copiaVelha; // the old copy in Leitura, under the spelling the terminals left
         QString prefixo;
     } casos[] = {
-        {Cadastro::Operadores, u"OpeSup.Cnf"_s, u"OpeSup.Cnf"_s, u"OPE-Caixa."_s},
-        {Cadastro::Finalizadoras, u"FIN.Cnf"_s, u"Fin.Cnf"_s, u"FIN-Caixa."_s},
+        { Cadastro::Operadores, u"OpeSup.Cnf"_s, u"OpeSup.Cnf"_s, u"OPE-Caixa."_s },
+        { Cadastro::Finalizadoras, u"FIN.Cnf"_s, u"Fin.Cnf"_s, u"FIN-Caixa."_s },
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(qPrintable(c.prefixo));
         for (const QString &n : nomes(leitura()))
             ASSERT_TRUE(QFile::remove(leitura() + n));
         grava(gravacao() + u"PDV.Cnf"_s, "001\r\n002\r\n003\r\n");
-        const QByteArray tabela = linhas({kDinheiro, kCheque, "003Cr\xE9" "dito             03NE00000003"});
+        const QByteArray tabela = linhas({ kDinheiro, kCheque,
+            "003Cr\xE9"
+            "dito             03NE00000003" });
         grava(gravacao() + c.tabela, tabela);
         grava(leitura() + c.copiaVelha, "velha\r\n");
         // An old request is replaced, not added to; one of another spelling too.
@@ -164,7 +175,8 @@ TEST_F(Publicacao, CopiesTheTableAndWritesOneRequestPerTerminal)
 
         EXPECT_EQ(Grava_Solicitacao(c.cadastro), u"OK"_s);
 
-        QStringList esperados{c.copiaVelha, c.prefixo + u"001"_s, c.prefixo + u"002"_s, c.prefixo + u"003"_s};
+        QStringList esperados { c.copiaVelha, c.prefixo + u"001"_s, c.prefixo + u"002"_s,
+            c.prefixo + u"003"_s };
         esperados.sort();
         EXPECT_EQ(nomes(leitura()), esperados); // no temporary copy left behind
         EXPECT_EQ(le(leitura() + c.copiaVelha), tabela);
@@ -180,7 +192,7 @@ TEST_F(Publicacao, PermissionsWriteOnlyTheRequests)
     grava(gravacao() + u"PDV.Cnf"_s, "001\r\n002\r\n003\r\n");
     grava(gravacao() + u"Conf_PDV.Cnf"_s, "XYZ\r\n");
     EXPECT_EQ(Grava_Solicitacao(Cadastro::Permissoes), u"OK"_s);
-    EXPECT_EQ(nomes(leitura()), (QStringList{u"ACE-Caixa.001"_s, u"ACE-Caixa.002"_s, u"ACE-Caixa.003"_s}));
+    EXPECT_EQ(nomes(leitura()), (QStringList { u"ACE-Caixa.001"_s, u"ACE-Caixa.002"_s, u"ACE-Caixa.003"_s }));
     EXPECT_EQ(le(leitura() + u"ACE-Caixa.003"_s), pedido("003"));
 }
 
@@ -193,9 +205,10 @@ TEST_F(Publicacao, OnlyAThreeDigitNumberNamesATerminal)
     grava(gravacao() + u"OpeSup.Cnf"_s, "OPE\r\n");
 
     EXPECT_EQ(Grava_Solicitacao(Cadastro::Operadores), u"OK"_s);
-    EXPECT_EQ(nomes(leitura()), (QStringList{u"OPE-Caixa."_s, u"OPE-Caixa.001"_s, u"OPE-Caixa.004"_s, u"OpeSup.Cnf"_s}));
+    EXPECT_EQ(nomes(leitura()),
+        (QStringList { u"OPE-Caixa."_s, u"OPE-Caixa.001"_s, u"OPE-Caixa.004"_s, u"OpeSup.Cnf"_s }));
     EXPECT_TRUE(nomes(leitura() + u"OPE-Caixa."_s).isEmpty());
-    EXPECT_EQ(nomes(raiz()), (QStringList{u"gravacao"_s, u"leitura"_s}));
+    EXPECT_EQ(nomes(raiz()), (QStringList { u"gravacao"_s, u"leitura"_s }));
     // Listed twice, requested once.
     EXPECT_EQ(le(leitura() + u"OPE-Caixa.004"_s), pedido("004"));
 }
@@ -211,12 +224,13 @@ TEST_F(Publicacao, AFailedCopyKeepsTheOldTable)
     // Operators: the old requests are gone and no new one points to a table
     // that did not arrive.
     EXPECT_TRUE(Grava_Solicitacao(Cadastro::Operadores).startsWith(u"ERR"_s));
-    EXPECT_EQ(nomes(leitura()), (QStringList{u"FIN.Cnf"_s, u"OpeSup.Cnf"_s}));
+    EXPECT_EQ(nomes(leitura()), (QStringList { u"FIN.Cnf"_s, u"OpeSup.Cnf"_s }));
     EXPECT_EQ(le(leitura() + u"OpeSup.Cnf"_s), "velha ope\r\n");
 
     // Payment types: the requests go out all the same, to the old table.
     EXPECT_TRUE(Grava_Solicitacao(Cadastro::Finalizadoras).startsWith(u"ERR"_s));
-    EXPECT_EQ(nomes(leitura()), (QStringList{u"FIN-Caixa.001"_s, u"FIN-Caixa.002"_s, u"FIN.Cnf"_s, u"OpeSup.Cnf"_s}));
+    EXPECT_EQ(nomes(leitura()),
+        (QStringList { u"FIN-Caixa.001"_s, u"FIN-Caixa.002"_s, u"FIN.Cnf"_s, u"OpeSup.Cnf"_s }));
     EXPECT_EQ(le(leitura() + u"FIN.Cnf"_s), "velha fin\r\n");
     EXPECT_EQ(le(leitura() + u"FIN-Caixa.002"_s), pedido("002"));
 
@@ -231,32 +245,33 @@ TEST_F(Publicacao, AFailedCopyKeepsTheOldTable)
 TEST_F(Publicacao, WithoutATerminalList)
 {
     grava(gravacao() + u"OpeSup.Cnf"_s, "OPE\r\n");
-    grava(gravacao() + u"FIN.Cnf"_s, linhas({kDinheiro}));
+    grava(gravacao() + u"FIN.Cnf"_s, linhas({ kDinheiro }));
     grava(leitura() + u"OPE-Caixa.001"_s, "01/01/2026-00:00:00-001\r\n");
 
     // Operators and permissions publish nothing at all.
     EXPECT_EQ(Grava_Solicitacao(Cadastro::Operadores), u"OK"_s);
     EXPECT_EQ(Grava_Solicitacao(Cadastro::Permissoes), u"OK"_s);
-    EXPECT_EQ(nomes(leitura()), QStringList{u"OPE-Caixa.001"_s});
+    EXPECT_EQ(nomes(leitura()), QStringList { u"OPE-Caixa.001"_s });
 
     // Payment types copy the table and have no terminal to tell.
     EXPECT_EQ(Grava_Solicitacao(Cadastro::Finalizadoras), u"OK"_s);
-    EXPECT_EQ(nomes(leitura()), (QStringList{u"FIN.Cnf"_s, u"OPE-Caixa.001"_s}));
-    EXPECT_EQ(le(leitura() + u"FIN.Cnf"_s), linhas({kDinheiro}));
+    EXPECT_EQ(nomes(leitura()), (QStringList { u"FIN.Cnf"_s, u"OPE-Caixa.001"_s }));
+    EXPECT_EQ(le(leitura() + u"FIN.Cnf"_s), linhas({ kDinheiro }));
     EXPECT_TRUE(m_dialogos.shown.isEmpty());
 }
 
 TEST_F(Publicacao, WithoutAReadFolderNothingIsWrittenAnywhere)
 {
     grava(gravacao() + u"PDV.Cnf"_s, "001\r\n");
-    grava(gravacao() + u"FIN.Cnf"_s, linhas({kDinheiro}));
+    grava(gravacao() + u"FIN.Cnf"_s, linhas({ kDinheiro }));
     ini().Leitura = u"  "_s;
     const QStringList antes = nomes(QDir::currentPath());
 
     EXPECT_EQ(Grava_Solicitacao(Cadastro::Finalizadoras), u"ERR.Pasta não Configurada"_s);
     EXPECT_EQ(Grava_Solicitacao(Cadastro::Permissoes), u"ERR.Pasta não Configurada"_s);
     EXPECT_EQ(nomes(QDir::currentPath()), antes);
-    EXPECT_EQ(nomes(raiz()), (QStringList{u"gravacao"_s, u"leitura"_s}));
+    EXPECT_EQ(nomes(raiz()), (QStringList { u"gravacao"_s, u"leitura"_s }));
     EXPECT_TRUE(nomes(leitura()).isEmpty());
-    EXPECT_EQ(m_dialogos.texts(), QStringList{u"ATENÇÃO: Erro na Geração de Tabela Finalizadoras p/ Leitura"_s});
+    EXPECT_EQ(
+        m_dialogos.texts(), QStringList { u"ATENÇÃO: Erro na Geração de Tabela Finalizadoras p/ Leitura"_s });
 }
