@@ -61,9 +61,11 @@ QString LeFinalizadora(const QString &lArquivo)
     rtl::TextLineReader reader;
     if (!reader.open(lArquivo))
         return QStringLiteral("ERRO de Acesso.") + lArquivo;
+    // At least one read is tried even when the table has no room: an unreadable
+    // file counts zero lines and must still be told from an empty one.
     qsizetype entrada = 1;
     QString linha;
-    while (entrada < Public_VetFin.size() && reader.readLine(linha))
+    while (reader.readLine(linha) && entrada < Public_VetFin.size())
         Public_VetFin[entrada++] = rtl::Trim(linha);
     if (!reader.error().isEmpty())
         return QStringLiteral("ERRO de Acesso.") + lArquivo;

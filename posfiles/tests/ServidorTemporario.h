@@ -56,6 +56,13 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<ausente>");
     }
 
+    // A file that exists and refuses every read: a link to the process's own
+    // memory file, whose first page is never mapped.
+    static void ilegivel(const QString &caminho)
+    {
+        ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), caminho)) << qPrintable(caminho);
+    }
+
     // The names in a folder, sorted, so a test sees every file left behind.
     static QStringList nomes(const QString &pasta)
     {

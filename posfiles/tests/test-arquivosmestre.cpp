@@ -78,6 +78,19 @@ TEST_F(ArquivosMestre, SearchesByCodeInThePaymentTypes)
     EXPECT_EQ(BuscaSequeSubI(u"003"_s, gravacao() + u"Nada.Cnf"_s, 3, 1), 0);
 }
 
+TEST_F(ArquivosMestre, AnUnreadableFileIsAFailureNotAMissingRecord)
+{
+    const QString fin = gravacao() + u"FIN.Cnf"_s;
+    ilegivel(fin);
+    EXPECT_EQ(LeRegistro(fin, 1), u"ERRO de Acesso."_s + fin);
+    EXPECT_EQ(BuscaSequeSub(u"001"_s, fin, 3, 1), u"ERRO de Acesso."_s + fin);
+    EXPECT_EQ(BuscaSequeSubI(u"001"_s, fin, 3, 1), 0);
+
+    ilegivel(gravacao() + u"PDV.Cnf"_s);
+    QStringList matriz(3);
+    EXPECT_EQ(Joga_Caixas(matriz, QString()), 0);
+}
+
 TEST_F(ArquivosMestre, FindsAnOperatorByNameInTheScrambledFile)
 {
     AtribuiTabelasArquivosMestre();

@@ -43,6 +43,15 @@ TEST_F(TabelaFinalizadoras, BuiltInTableWhenTheFileIsMissing)
     EXPECT_EQ(TabelaPadrao(), kPadrao);
 }
 
+TEST_F(TabelaFinalizadoras, BuiltInTableWhenTheFileCannotBeRead)
+{
+    ilegivel(leitura() + u"Fin.Cnf"_s);
+    EXPECT_TRUE(VerificaFinalizadoras());
+    EXPECT_EQ(Public_QtdFinalizadoras, 5);
+    EXPECT_EQ(Public_VetFin, kPadrao);
+    EXPECT_EQ(LeFinalizadora(leitura() + u"Fin.Cnf"_s), u"ERRO de Acesso."_s + leitura() + u"Fin.Cnf"_s);
+}
+
 TEST_F(TabelaFinalizadoras, BuiltInTableWithoutAReadFolder)
 {
     for (const QString &leitura : { QString(), u"   "_s }) {
