@@ -201,9 +201,10 @@ QString Grava_Solicitacao(Cadastro cadastro)
     QString resultado = kOk;
     bool tabelaNoLugar = true;
     if (!p.tabela.isEmpty()) {
-        // The copy goes to a temporary name in Leitura and is renamed over the
-        // old table only when complete: a terminal reading meanwhile finds the
-        // old table or the new one, and a failed copy leaves the old one.
+        // lerArquivoBin writes to a temporary name beside the target in Leitura
+        // and renames it over the old table only when complete: a terminal
+        // reading meanwhile finds the old table or the new one, never none, and
+        // a failed copy leaves the old one.
         const QString copia = gravacao.isEmpty() || leitura.isEmpty()
             ? kPastaNaoConfigurada
             : TFuncGerais::lerArquivoBin(
