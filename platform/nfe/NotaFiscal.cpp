@@ -413,8 +413,13 @@ void NotaFiscal::AnexarProtocolo(const QByteArray &protNFe)
 bool NotaFiscal::GravarXML(const QString &nomeArquivo, const QString &pathArquivo)
 {
     QString target = nomeArquivo.trimmed();
-    if (target.isEmpty())
-        target = NFe.infNFe.ID.mid(3) + QStringLiteral("-nfe.xml");
+    if (target.isEmpty()) {
+        // The document's own key names the file only when it is a key.
+        const QString key = NFe.infNFe.ID.mid(3);
+        if (!chaveValida(key))
+            throw EACBrNFeException(QStringLiteral("Chave de acesso inválida para o nome do arquivo: ") + NFe.infNFe.ID);
+        target = key + QStringLiteral("-nfe.xml");
+    }
     if (!pathArquivo.trimmed().isEmpty()) {
         target = QDir(pathArquivo.trimmed()).filePath(QFileInfo(target).fileName());
     } else if (!target.contains(u'/')) {
