@@ -4,27 +4,29 @@
 
 // The enumerations of the NF-e component with their ordinals: the programs store
 // the ordinals in their configuration file and convert them back with a cast.
+// Each has an int underneath, so an ordinal beyond the listed ones is carried
+// as it is (a document built with it is refused when its code does not fit).
 
-enum TSSLLib { libNone, libOpenSSL, libCapicom, libCapicomDelphiSoap, libWinCrypt, libCustom };
-enum TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt, cryCNGCrypt };
-enum TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
-enum TSSLXmlSignLib { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
-enum TpcnTipoEmissao { teNormal, teContingencia, teSCAN, teDPEC, teFSDA, teSVCAN, teSVCRS, teSVCSP, teOffLine };
-enum TpcnModeloDF { moNFe, moNFCe };
-enum TpcnVersaoDF { ve200, ve300, ve310, ve400 };
-enum TpcnVersaoQrCode { veqr000, veqr100, veqr200 };
-enum TSSLType { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_TLSv1_3, LT_SSHv2 };
-enum TpcnTipoAmbiente { taProducao, taHomologacao };
-enum TpcnTipoEvento { teCancelamento };
+enum TSSLLib : int { libNone, libOpenSSL, libCapicom, libCapicomDelphiSoap, libWinCrypt, libCustom };
+enum TSSLCryptLib : int { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt, cryCNGCrypt };
+enum TSSLHttpLib : int { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
+enum TSSLXmlSignLib : int { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
+enum TpcnTipoEmissao : int { teNormal, teContingencia, teSCAN, teDPEC, teFSDA, teSVCAN, teSVCRS, teSVCSP, teOffLine };
+enum TpcnModeloDF : int { moNFe, moNFCe };
+enum TpcnVersaoDF : int { ve200, ve300, ve310, ve400 };
+enum TpcnVersaoQrCode : int { veqr000, veqr100, veqr200 };
+enum TSSLType : int { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_TLSv1_3, LT_SSHv2 };
+enum TpcnTipoAmbiente : int { taProducao, taHomologacao };
+enum TpcnTipoEvento : int { teCancelamento };
 // Payment types of detPag/tPag (codes 01..99); fpOutroCodigo stands for a code
 // this list does not name, kept as the document has it.
-enum TpcnFormaPagamento {
+enum TpcnFormaPagamento : int {
     fpDinheiro, fpCheque, fpCartaoCredito, fpCartaoDebito, fpCreditoLoja, fpValeAlimentacao, fpValeRefeicao,
     fpValePresente, fpValeCombustivel, fpDuplicataMercantil, fpBoletoBancario, fpDepositoBancario,
     fpPagamentoInstantaneo, fpTransfBancario, fpProgramaFidelidade, fpSemPagamento, fpOutro, fpOutroCodigo
 };
 // The component's progress, reported through OnStatusChange.
-enum TStatusACBrNFe {
+enum TStatusACBrNFe : int {
     stIdle, stNFeStatusServico, stNFeRecepcao, stNFeRetRecepcao, stNFeConsulta, stNFeCancelamento,
     stNFeInutilizacao, stNFeRecibo, stNFeCadastro, stNFeEmail, stNFeCCe, stNFeEvento, stConsNFeDest,
     stDownloadNFe, stDistDFeInt, stEnvioWebService, stNFeAutorizacao

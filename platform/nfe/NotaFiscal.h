@@ -84,7 +84,8 @@ struct TNFe
 
 // One document. Loaded bytes are kept as they are: writing an unchanged note
 // gives the file back byte for byte, so its digest stays what the terminal
-// signed. Changing a field of NFe makes the next XML()/GerarXML()/GravarXML()
+// signed (a file that does not begin with the exact UTF-8 declaration gets it
+// in place of its own; the elements stay as they were). Changing a field of NFe makes the next XML()/GerarXML()/GravarXML()
 // regenerate it: the fields written back, the key and check digit recomputed,
 // infNFeSupl rebuilt, accents removed (RetirarAcentos) and a new signature.
 class NotaFiscal

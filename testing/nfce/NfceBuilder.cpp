@@ -3,6 +3,7 @@
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/TACBrNFe.h"
 #include "platform/nfe/XmlDocument.h"
+#include "platform/rtl/DateTime.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ qint64 itemTotal(const NfceBuilder::Item &i)
 
 NfceBuilder::NfceBuilder()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = rtl::Now();
     m_dhEmi = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()),
                         Qt::OffsetFromUTC, -3 * 3600);
     itens(10);

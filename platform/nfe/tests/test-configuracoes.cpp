@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 
+#include "platform/nfe/ACBrUtil.h"
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/TACBrNFe.h"
 #include "platform/nfe/tests/NfeTestSupport.h"
@@ -67,4 +68,17 @@ TEST(TabelaServicos, StateSectionThenItsAuthoriser)
     const QString path = dir.path() + "/servicos-nfce.ini";
     ASSERT_TRUE(nfetest::writeFile(path, "[SP_Producao]\r\nUsar=RJ_Producao\r\n[RJ_Producao]\r\nUsar=SP_Producao\r\n"));
     EXPECT_EQ(nfe::TabelaServicos(path).endereco("SP", 1, "NFeAutorizacao4"), QString());
+}
+
+TEST(ACBrUtil, DateHelpersOfTheRoads)
+{
+    const QDateTime dt(QDate(2026, 12, 1), QTime(9, 5, 7));
+    const QString dataHora = pcnAuxiliar::DateTimeToDataHora(dt);
+    // The roads take characters 7-8, 3-4 and 1-2 as yymmdd.
+    EXPECT_EQ(dataHora.mid(6, 2) + dataHora.mid(2, 2) + dataHora.mid(0, 2), "261201");
+    EXPECT_EQ(ACBrUtil::StringToDateTime("01/12/2026 09:05:07"), dt);
+    EXPECT_EQ(ACBrUtil::StringToDateTime("1/12/2026"), QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+    for (const char *bad : {"2026-12-01T09:05:07", "31/02/2026 10:00:00", "", "01/12/2026 25:00:00"})
+        EXPECT_THROW(ACBrUtil::StringToDateTime(QString::fromLatin1(bad)), EACBrNFeException) << bad;
+    EXPECT_EQ(ACBrUtil::FormatDateBr(QDate(2026, 3, 9)), "09/03/2026");
 }
