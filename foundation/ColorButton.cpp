@@ -13,6 +13,10 @@ TColorButton::TColorButton(QWidget *parent)
 TColorButton::TColorButton(const QString &caption, QWidget *parent)
     : QPushButton(caption, parent)
 {
+    // A focused button is its form's active button in every window, not only
+    // in dialogs: it shows the outline and the focus rectangle, and Enter
+    // presses it.
+    setAutoDefault(true);
     SetBackColor(palette().color(QPalette::Button));
     SetForeColor(palette().color(QPalette::ButtonText));
     SetHoverColor(palette().color(QPalette::Button));

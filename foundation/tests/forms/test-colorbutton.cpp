@@ -39,6 +39,27 @@ void leave(QWidget *w)
     QApplication::sendEvent(w, &event);
 }
 
+// Pixels in frame colour along the top of the dotted focus rectangle (4
+// pixels in) of a button 100 pixels wide.
+int focusDots(const QImage &image, const QColor &frame)
+{
+    int dots = 0;
+    for (int x = 4; x < 96; ++x)
+        dots += image.pixelColor(x, 4) == frame;
+    return dots;
+}
+
+// The bounding box of the pixels of area that are not in the face colour.
+QRect inkBox(const QImage &image, const QRect &area, const QColor &face)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) != face)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 QColor face(TColorButton &b)
 {
     return b.grab().toImage().pixelColor(b.width() / 2, 5);
@@ -147,14 +168,42 @@ TEST(TColorButton, PaintingByState)
         EXPECT_EQ(image.pixelColor(0, 0), c.at00);
         EXPECT_EQ(image.pixelColor(1, 1), c.at11);
         EXPECT_EQ(image.pixelColor(3, 3), c.at33);
-        int dotted = 0;
-        for (int x = 4; x < 96; ++x)
-            dotted += image.pixelColor(x, 4) == frame;
         if (c.dots)
-            EXPECT_GT(dotted, 30);
+            EXPECT_GT(focusDots(image, frame), 30);
         else
-            EXPECT_EQ(dotted, 0);
+            EXPECT_EQ(focusDots(image, frame), 0);
     }
+}
+
+TEST(TColorButton, TheFocusedButtonIsTheActiveOneAlsoOutsideDialogs)
+{
+    // A main form is a plain window, where Qt's buttons are never default.
+    QWidget window;
+    auto *edit = new QLineEdit;
+    auto *button = new TColorButton(u"Consulta"_s);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(edit);
+    layout->addWidget(button);
+    button->setFixedSize(100, 30);
+    button->SetBackColor(kBack);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    button->setFocus(Qt::TabFocusReason);
+    const QColor frame = rgb(button->palette().color(QPalette::Shadow));
+    QImage image = button->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 0), frame) << "the dark outline";
+    EXPECT_GT(focusDots(image, frame), 30) << "the dotted focus rectangle";
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(clicks, 1) << "Enter presses the focused button";
+
+    edit->setFocus(Qt::TabFocusReason);
+    image = button->grab().toImage();
+    EXPECT_NE(image.pixelColor(0, 0), frame);
+    EXPECT_EQ(focusDots(image, frame), 0);
 }
 
 TEST(TColorButton, PressedCaptionMovesOnePixelRightAndDown)
@@ -164,18 +213,10 @@ TEST(TColorButton, PressedCaptionMovesOnePixelRightAndDown)
     b.SetBackColor(kBack);
     b.SetForeColor(Qt::black);
     b.show();
-    auto inkBox = [&b] {
-        const QImage image = b.grab().toImage();
-        QRect box;
-        for (int y = 4; y < 26; ++y)
-            for (int x = 4; x < 96; ++x)
-                if (image.pixelColor(x, y) != kBack)
-                    box |= QRect(x, y, 1, 1);
-        return box;
-    };
-    const QRect up = inkBox();
+    const QRect inside(4, 4, 92, 22);
+    const QRect up = inkBox(b.grab().toImage(), inside, kBack);
     b.setDown(true);
-    const QRect down = inkBox();
+    const QRect down = inkBox(b.grab().toImage(), inside, kBack);
     ASSERT_FALSE(up.isEmpty());
     EXPECT_EQ(down.topLeft(), up.topLeft() + QPoint(1, 1));
 }
@@ -239,13 +280,7 @@ TEST(TColorButton, CaptionWithALineBreakIsDrawnOnOneLine)
         b.SetBackColor(kBack);
         b.SetWordWrap(wordWrap);
         b.show();
-        const QImage image = b.grab().toImage();
-        QRect box;
-        for (int y = 4; y < 56; ++y)
-            for (int x = 4; x < 196; ++x)
-                if (image.pixelColor(x, y) != kBack)
-                    box |= QRect(x, y, 1, 1);
-        return box.height();
+        return inkBox(b.grab().toImage(), QRect(4, 4, 192, 52), kBack).height();
     };
     const int oneLine = inkRows(u"Consulta Log"_s, true);
     EXPECT_EQ(inkRows(u"Consulta\nLog"_s, true), oneLine);
