@@ -21,7 +21,7 @@ namespace nfe {
 
 namespace {
 
-const xmlChar *kIdAttrs[] = {BAD_CAST "Id", nullptr};
+const xmlChar *kIdAttrs[] = { BAD_CAST "Id", nullptr };
 
 xmlSecKeyPtr makeKey(const Certificado &cert)
 {
@@ -60,15 +60,17 @@ void XmlSigner::sign(xmlDocPtr doc, xmlNodePtr signedElement, xmlNodePtr parent,
     initXmlLibraries();
     const QString id = attribute(signedElement, "Id");
     if (id.isEmpty())
-        throw EACBrNFeException(QStringLiteral("Elemento a assinar sem atributo Id: ") + localName(signedElement));
+        throw EACBrNFeException(
+            QStringLiteral("Elemento a assinar sem atributo Id: ") + localName(signedElement));
 
-    xmlNodePtr signNode = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+    xmlNodePtr signNode
+        = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
     if (!signNode)
         throw EACBrNFeException(QStringLiteral("Falha ao montar a assinatura XML"));
     xmlAddChild(parent, signNode);
     const QByteArray uri = "#" + id.toUtf8();
-    xmlNodePtr ref = xmlSecTmplSignatureAddReference(signNode, xmlSecTransformSha1Id, nullptr,
-                                                     BAD_CAST uri.constData(), nullptr);
+    xmlNodePtr ref = xmlSecTmplSignatureAddReference(
+        signNode, xmlSecTransformSha1Id, nullptr, BAD_CAST uri.constData(), nullptr);
     xmlNodePtr keyInfo = xmlSecTmplSignatureEnsureKeyInfo(signNode, nullptr);
     xmlNodePtr x509Data = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
     if (!ref || !xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId)
@@ -96,8 +98,10 @@ QByteArray XmlSigner::signDocument(const QByteArray &xml, const char *elementNam
     XmlDocument doc = XmlDocument::parse(xml);
     xmlNodePtr element = findDescendant(doc.root(), elementName);
     if (!element)
-        throw EACBrNFeException(QStringLiteral("Elemento a assinar não encontrado: ") + QString::fromLatin1(elementName));
-    xmlNodePtr parent = element->parent && element->parent->type == XML_ELEMENT_NODE ? element->parent : element;
+        throw EACBrNFeException(
+            QStringLiteral("Elemento a assinar não encontrado: ") + QString::fromLatin1(elementName));
+    xmlNodePtr parent
+        = element->parent && element->parent->type == XML_ELEMENT_NODE ? element->parent : element;
     sign(doc.doc(), element, parent, cert);
     return QByteArray(kXmlDeclaration) + serialize(doc.doc(), doc.root());
 }
@@ -120,8 +124,9 @@ XmlSigner::Verification XmlSigner::verify(const QByteArray &xml, const QStringLi
         return v;
     }
     for (const QString &pem : trustedPemFiles) {
-        if (xmlSecCryptoAppKeysMngrCertLoad(mngr, QFile::encodeName(pem).constData(), xmlSecKeyDataFormatPem,
-                                            xmlSecKeyDataTypeTrusted) < 0) {
+        if (xmlSecCryptoAppKeysMngrCertLoad(
+                mngr, QFile::encodeName(pem).constData(), xmlSecKeyDataFormatPem, xmlSecKeyDataTypeTrusted)
+            < 0) {
             xmlSecKeysMngrDestroy(mngr);
             v.error = QStringLiteral("Certificado confiável ilegível: ") + pem;
             return v;
@@ -133,9 +138,14 @@ XmlSigner::Verification XmlSigner::verify(const QByteArray &xml, const QStringLi
         xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(mngr);
         const int rc = xmlSecDSigCtxVerify(ctx, node);
         ++v.signatures;
-        if (rc < 0 || ctx->status != xmlSecDSigStatusSucceeded) {
+        if (rc < 0) {
             v.ok = false;
-            v.error = QStringLiteral("Assinatura inválida em ") + localName(node->parent);
+            v.error = QStringLiteral("Assinatura em ") + localName(node->parent)
+                + QStringLiteral(" não verificada: certificado não confiável ou assinatura malformada");
+        } else if (ctx->status != xmlSecDSigStatusSucceeded) {
+            v.ok = false;
+            v.error = QStringLiteral("Assinatura inválida em ") + localName(node->parent)
+                + QStringLiteral(": o conteúdo foi alterado depois de assinado");
         } else if (ctx->signKey) {
             xmlSecKeyDataPtr x509 = xmlSecKeyGetData(ctx->signKey, xmlSecOpenSSLKeyDataX509Id);
             X509 *signer = x509 ? xmlSecOpenSSLKeyDataX509GetKeyCert(x509) : nullptr;

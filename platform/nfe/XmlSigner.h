@@ -28,13 +28,13 @@ public:
     struct Verification
     {
         bool ok = false;
-        QString error;          // why it failed
-        int signatures = 0;     // how many were checked
-        QByteArray signerDer;   // certificate of the last signature checked
+        QString error; // why it failed
+        int signatures = 0; // how many were checked
+        QByteArray signerDer; // certificate of the last signature checked
     };
 
-    // Checks every ds:Signature of the document against the certificates in
-    // trustedPemFiles (a CA, or the signer's own certificate).
+    // Checks every ds:Signature of the document; the signer's certificate (from
+    // its X509Data) must chain to one of the CA certificates in trustedPemFiles.
     static Verification verify(const QByteArray &xml, const QStringList &trustedPemFiles);
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/SchemaValidator.h"
+#include "platform/nfe/XmlDocument.h"
 #include "platform/nfe/XmlSigner.h"
 #include "platform/nfe/tests/NfeTestSupport.h"
 #include "testing/nfce/NfceBuilder.h"
@@ -24,10 +25,12 @@ QString between(const QByteArray &xml, const QString &open, const QString &close
 
 QByteArray protocolo(const QString &key, const QString &digVal)
 {
-    return ("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>"
-            + key.toLatin1() + "</chNFe><dhRecbto>2026-12-21T10:20:00-03:00</dhRecbto><nProt>135260000012345</nProt>"
-            + "<digVal>" + digVal.toLatin1() + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
-            + "</infProt></protNFe>");
+    return (
+        "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>"
+        + key.toLatin1()
+        + "</chNFe><dhRecbto>2026-12-21T10:20:00-03:00</dhRecbto><nProt>135260000012345</nProt>" + "<digVal>"
+        + digVal.toLatin1() + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+        + "</infProt></protNFe>");
 }
 
 class Documentos : public ::testing::Test
@@ -71,15 +74,17 @@ TEST_F(Documentos, BuiltDocumentIsSchemaValidAndVerifiesWithXmlsec1)
     // The contingency QR code: key|2|tpAmb|day|vNF|digVal in hex|idCSC|hash.
     const QString qr = between(signedXml, "<qrCode>", "</qrCode>");
     const QString digest = between(signedXml, "<DigestValue>", "</DigestValue>");
-    EXPECT_TRUE(qr.startsWith("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + builder.chave() + "|2|2|"))
+    EXPECT_TRUE(
+        qr.startsWith("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + builder.chave() + "|2|2|"))
         << qr.toStdString();
-    EXPECT_TRUE(qr.contains(QString::fromLatin1(digest.toLatin1().toHex().toUpper()) + "|1|")) << qr.toStdString();
+    EXPECT_TRUE(qr.contains(QString::fromLatin1(digest.toLatin1().toHex().toUpper()) + "|1|"))
+        << qr.toStdString();
     const QString p = qr.mid(qr.indexOf("?p=") + 3);
     const QString withoutHash = p.left(p.lastIndexOf(u'|'));
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash((withoutHash + nfe->Configuracoes.Geral.CSC).toUtf8(), QCryptographicHash::Sha1)
-            .toHex()
-            .toUpper());
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(
+        (withoutHash + nfe->Configuracoes.Geral.CSC).toUtf8(), QCryptographicHash::Sha1)
+                                                 .toHex()
+                                                 .toUpper());
     EXPECT_EQ(p.mid(p.lastIndexOf(u'|') + 1), hash);
 }
 
@@ -90,18 +95,22 @@ TEST_F(Documentos, ValueChangedAfterSigningFailsVerification)
     tampered.replace(QByteArray("<vNF>" + vNF.toLatin1() + "</vNF>"), QByteArray("<vNF>0.01</vNF>"));
     ASSERT_NE(tampered, signedXml);
     EXPECT_NE(xmlsecVerify(tampered, "infNFe").code, 0);
-    EXPECT_FALSE(nfe::XmlSigner::verify(tampered, {TestPki::shared().caCertPem}).ok);
-    EXPECT_TRUE(nfe::XmlSigner::verify(signedXml, {TestPki::shared().caCertPem}).ok);
+    const auto changed = nfe::XmlSigner::verify(tampered, { TestPki::shared().caCertPem });
+    EXPECT_FALSE(changed.ok);
+    EXPECT_TRUE(changed.error.contains("alterado")) << changed.error.toStdString();
+    EXPECT_TRUE(nfe::XmlSigner::verify(signedXml, { TestPki::shared().caCertPem }).ok);
     // A signature by a certificate the CA did not issue is refused too.
-    EXPECT_FALSE(nfe::XmlSigner::verify(signedXml, {TestPki::shared().otherCaCertPem}).ok);
+    const auto untrusted = nfe::XmlSigner::verify(signedXml, { TestPki::shared().otherCaCertPem });
+    EXPECT_FALSE(untrusted.ok);
+    EXPECT_TRUE(untrusted.error.contains("não confiável")) << untrusted.error.toStdString();
 }
 
 TEST_F(Documentos, LoadThenSaveWithoutChangesKeepsTheBytes)
 {
     // A document as a terminal writes it (indented, its own spacing) and ours.
     QByteArray spaced = signedXml;
-    spaced.replace("<infNFe ", "\n  <infNFe ");  // outside the signed element: still valid
-    for (const QByteArray &original : {signedXml, spaced}) {
+    spaced.replace("<infNFe ", "\n  <infNFe "); // outside the signed element: still valid
+    for (const QByteArray &original : { signedXml, spaced }) {
         ASSERT_TRUE(writeFile(file("in.xml"), original));
         nfe->NotasFiscais.Clear();
         nfe->NotasFiscais.LoadFromFile(file("in.xml"));
@@ -109,6 +118,15 @@ TEST_F(Documentos, LoadThenSaveWithoutChangesKeepsTheBytes)
         nfe->NotasFiscais.GravarXML(file("out.xml"));
         EXPECT_EQ(readFile(file("out.xml")), original);
     }
+
+    // Another declaration gives way to ours; the NFe element stays as signed.
+    const QByteArray ours(nfe::kXmlDeclaration);
+    const QByteArray element = signedXml.mid(ours.size());
+    ASSERT_TRUE(writeFile(file("in.xml"), "<?xml version='1.0' encoding='utf-8'?>\r\n" + element + "\r\n"));
+    nfe->NotasFiscais.Clear();
+    nfe->NotasFiscais.LoadFromFile(file("in.xml"));
+    nfe->NotasFiscais.GravarXML(file("out.xml"));
+    EXPECT_EQ(readFile(file("out.xml")), ours + element);
 }
 
 TEST_F(Documentos, NFeAndNfeProcBothLoad)
@@ -132,7 +150,8 @@ TEST_F(Documentos, NFeAndNfeProcBothLoad)
     EXPECT_TRUE(n.Processada);
     n.GravarXML(file("proc.xml"));
     const QByteArray proc = readFile(file("proc.xml"));
-    EXPECT_TRUE(proc.startsWith(R"(<?xml version="1.0" encoding="UTF-8"?><nfeProc versao="4.00" xmlns="http://www.portalfiscal.inf.br/nfe"><NFe )"));
+    EXPECT_TRUE(proc.startsWith(
+        R"(<?xml version="1.0" encoding="UTF-8"?><nfeProc versao="4.00" xmlns="http://www.portalfiscal.inf.br/nfe"><NFe )"));
     EXPECT_EQ(nfe->ValidarSchema(proc, "procNFe_v4.00.xsd"), QString());
     EXPECT_EQ(xmlsecVerify(proc, "infNFe").code, 0);
 
@@ -185,8 +204,11 @@ TEST_F(Documentos, NormalEmissionGivesTheTwinKeyAndANewSignature)
 TEST_F(Documentos, ChangedDatesPaymentAndAccentsAreWrittenBack)
 {
     NfceBuilder b;
-    auto items = QList<NfceBuilder::Item>{{"1", "X", "21069090", 1000, 500}, {"2", "AÇÚCAR MASCAVO", "17019900", 1000, 700}};
-    b.itens(items).pagamentos({{"17", 0}}).emissao(QDateTime(QDate(2026, 11, 30), QTime(23, 50, 0), Qt::OffsetFromUTC, -10800));
+    auto items = QList<NfceBuilder::Item> { { "1", "X", "21069090", 1000, 500 },
+        { "2", "AÇÚCAR MASCAVO", "17019900", 1000, 700 } };
+    b.itens(items)
+        .pagamentos({ { "17", 0 } })
+        .emissao(QDateTime(QDate(2026, 11, 30), QTime(23, 50, 0), Qt::OffsetFromUTC, -10800));
     nfe->Configuracoes.Geral.RetirarAcentos = false;
     const QByteArray original = b.build(*nfe);
     EXPECT_TRUE(original.contains("AÇÚCAR MASCAVO"));
@@ -213,20 +235,25 @@ TEST_F(Documentos, ChangedDatesPaymentAndAccentsAreWrittenBack)
 
 TEST_F(Documentos, BadFilesAreRefusedWithAClearError)
 {
-    const QByteArray evento = R"(<?xml version="1.0" encoding="UTF-8"?><procEventoNFe xmlns="http://www.portalfiscal.inf.br/nfe" versao="1.00"><evento versao="1.00"/></procEventoNFe>)";
+    const QByteArray evento
+        = R"(<?xml version="1.0" encoding="UTF-8"?><procEventoNFe xmlns="http://www.portalfiscal.inf.br/nfe" versao="1.00"><evento versao="1.00"/></procEventoNFe>)";
     const struct
     {
         const char *name;
         QByteArray bytes;
         const char *expected;
     } cases[] = {
-        {"not xml", "CT;0001;12,50;dinheiro\r\n", "XML inválido"},
-        {"empty", "", "vazio"},
-        {"truncated", signedXml.left(signedXml.size() / 2), "XML inválido"},
-        {"doctype", R"(<?xml version="1.0"?><!DOCTYPE NFe [<!ENTITY a "aaaa">]><NFe xmlns="http://www.portalfiscal.inf.br/nfe">&a;</NFe>)", "DOCTYPE"},
-        {"external entity", R"(<?xml version="1.0"?><!DOCTYPE r [<!ENTITY x SYSTEM "file:///etc/passwd">]><r>&x;</r>)", "DOCTYPE"},
-        {"event", evento, "procEventoNFe"},
-        {"other namespace", R"(<NFe xmlns="urn:outro"><infNFe versao="4.00"/></NFe>)", "não é uma NF-e"},
+        { "not xml", "CT;0001;12,50;dinheiro\r\n", "XML inválido" },
+        { "empty", "", "vazio" },
+        { "truncated", signedXml.left(signedXml.size() / 2), "XML inválido" },
+        { "doctype",
+            R"(<?xml version="1.0"?><!DOCTYPE NFe [<!ENTITY a "aaaa">]><NFe xmlns="http://www.portalfiscal.inf.br/nfe">&a;</NFe>)",
+            "DOCTYPE" },
+        { "external entity",
+            R"(<?xml version="1.0"?><!DOCTYPE r [<!ENTITY x SYSTEM "file:///etc/passwd">]><r>&x;</r>)",
+            "DOCTYPE" },
+        { "event", evento, "procEventoNFe" },
+        { "other namespace", R"(<NFe xmlns="urn:outro"><infNFe versao="4.00"/></NFe>)", "não é uma NF-e" },
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(writeFile(file("bad.xml"), c.bytes));
@@ -235,7 +262,8 @@ TEST_F(Documentos, BadFilesAreRefusedWithAClearError)
             nfe->NotasFiscais.LoadFromFile(file("bad.xml"));
             ADD_FAILURE() << c.name << " was loaded";
         } catch (const EACBrNFeException &e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.expected))) << c.name << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.expected)))
+                << c.name << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(file("bad.xml"))) << c.name;
         }
         EXPECT_EQ(nfe->NotasFiscais.Count(), 0) << c.name;
@@ -253,7 +281,8 @@ TEST_F(Documentos, SchemaRefusalNamesTheElement)
     const QString error = nfe->NotasFiscais.Items[0].ValidarSchema();
     EXPECT_TRUE(error.contains("Schema")) << error.toStdString();
     EXPECT_TRUE(error.contains("xJust")) << error.toStdString();
-    EXPECT_THROW(nfe->ValidarOuLevantar(nfe->NotasFiscais.Items[0].XML(), "nfe_v4.00.xsd"), EACBrNFeException);
+    EXPECT_THROW(
+        nfe->ValidarOuLevantar(nfe->NotasFiscais.Items[0].XML(), "nfe_v4.00.xsd"), EACBrNFeException);
 
     // Without the schema file there is no local check.
     nfe->Configuracoes.Arquivos.PathSchemas = dir.path();
