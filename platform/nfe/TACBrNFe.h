@@ -19,6 +19,11 @@
 //   - Assinar(xml, element) for any other message; nfe::XmlSigner::verify for
 //     the simulator; Servicos() for the addresses of the services table.
 //   - setStatus(TStatusACBrNFe) to report progress through OnStatusChange.
+//   - ACBrUtil.h: the date helpers the roads call (DateTimeToDataHora,
+//     StringToDateTime, FormatDateBr).
+// Targets: nfe (this), store_pki (testing/pki), store_nfce_builder
+// (testing/nfce); CMake's store_nfe_program_data(<target>) puts "Schemas" and
+// "servicos-nfce.ini" beside an executable.
 // The send operations below (Enviar, Consultar, EnviarEvento) are declared here
 // and defined by the web-service half in WebServices.cpp. TWebServices is
 // default-constructed; give it `void setOwner(TACBrNFe *)` and the component
@@ -48,7 +53,10 @@ class TACBrNFe;
 class TSSL
 {
 public:
-    explicit TSSL(TACBrNFe *owner) : m_owner(owner) {}
+    explicit TSSL(TACBrNFe *owner)
+        : m_owner(owner)
+    {
+    }
 
     TSSLType SSLType = LT_all;
 
@@ -96,7 +104,7 @@ struct TInutNFe
     int serie = 0;
     int nNFIni = 0;
     int nNFFin = 0;
-    QByteArray XML;   // signed inutNFe with declaration
+    QByteArray XML; // signed inutNFe with declaration
 };
 
 class TACBrNFe
@@ -126,8 +134,8 @@ public:
     // The signed number-range invalidation (inutNFe 4.00) for the configured
     // state and environment. Checks the CNPJ (error "CNPJ: <cnpj>, inválido."),
     // a justification of at least 15 characters, the year, series and numbers.
-    QByteArray GerarInutilizacao(const QString &CNPJ, const QString &Justificativa, int Ano, int Modelo, int Serie,
-                                 int NumeroInicial, int NumeroFinal);
+    QByteArray GerarInutilizacao(const QString &CNPJ, const QString &Justificativa, int Ano, int Modelo,
+        int Serie, int NumeroInicial, int NumeroFinal);
 
     // Signs the first element named `elemento` of `xml` with the valid store certificate.
     QByteArray Assinar(const QByteArray &xml, const char *elemento);
