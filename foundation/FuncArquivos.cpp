@@ -37,7 +37,7 @@ bool folderExists(const QString &folder)
 
 // The copy proper. destino is written through a temporary file and renamed
 // over, so a reader of the day folder never meets half a document.
-QString copyBytes(const QString &origem, const QString &destino)
+QString copyBytesOnce(const QString &origem, const QString &destino)
 {
     QFile in(rtl::resolvePath(origem));
     if (!in.open(QIODevice::ReadOnly))
@@ -63,6 +63,17 @@ QString copyBytes(const QString &origem, const QString &destino)
             return kAcesso;
     }
     return out.commit() ? kOk : kAcesso;
+}
+
+// No failure kind here is an abort or a memory access fault: anything thrown
+// (a buffer that cannot be had) is the "any other failure" of the copy.
+QString copyBytes(const QString &origem, const QString &destino)
+{
+    try {
+        return copyBytesOnce(origem, destino);
+    } catch (...) {
+        return kAcesso;
+    }
 }
 
 } // namespace

@@ -31,13 +31,6 @@ std::optional<int> weightedSum(const QString &text, std::initializer_list<int> w
     return sum;
 }
 
-void removeFirst(QString &text, QChar c)
-{
-    const qsizetype at = text.indexOf(c);
-    if (at >= 0)
-        text.remove(at, 1);
-}
-
 bool allSameCharacter(const QString &text)
 {
     return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [&](QChar c) { return c == text[0]; });
@@ -147,14 +140,20 @@ bool isCNPJ(const QString &CNPJ)
     return t[12] == QChar(u'0' + modulo11(*first)) && t[13] == QChar(u'0' + modulo11(*second));
 }
 
+QString RemoveSeparadoresMascara(const QString &texto)
+{
+    QString t = texto;
+    for (QChar c : { u'.', u'.', u'.', u'-', u'/' }) {
+        const qsizetype at = t.indexOf(c);
+        if (at >= 0)
+            t.remove(at, 1);
+    }
+    return t;
+}
+
 bool isCPF(const QString &CPF)
 {
-    QString t = CPF;
-    for (int i = 0; i < 3; ++i)
-        removeFirst(t, u'.');
-    removeFirst(t, u'-');
-    removeFirst(t, u'/');
-    t = AcertaInscricao(t, 11);
+    const QString t = AcertaInscricao(RemoveSeparadoresMascara(CPF), 11);
     if (t.size() != 11 || (allSameCharacter(t) && isDigit(t[0])))
         return false;
     // Weights 10..2 and 11..2; as numbers, since 10 and 11 take two places.

@@ -42,9 +42,13 @@ QString mascaraCPF(const QString &CPF);
 // not fourteen equal digits, both check digits right. Never raises.
 bool isCNPJ(const QString &CNPJ);
 
-// A valid CPF: after removing the first three ".", the first "-" and the first
-// "/", the last 11 characters, not eleven equal digits, both check digits
-// right. Never raises.
+// The text without its first three ".", its first "-" and its first "/" (each
+// the first one still present), nothing else removed: how a registration typed
+// in its mask is read by isCPF and by the state-registration check.
+QString RemoveSeparadoresMascara(const QString &texto);
+
+// A valid CPF: after RemoveSeparadoresMascara, the last 11 characters, not
+// eleven equal digits, both check digits right. Never raises.
 bool isCPF(const QString &CPF);
 
 // The check digit ("0".."9") of an access key from its first 43 characters

@@ -262,13 +262,6 @@ bool soDigitos(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-void removePrimeiro(QString &text, QChar c)
-{
-    const qsizetype at = text.indexOf(c);
-    if (at >= 0)
-        text.remove(at, 1);
-}
-
 // The length messages, shown as the program's plain message box.
 void avisa(const QString &texto)
 {
@@ -330,11 +323,7 @@ bool digitosInscricaoConferem(const QString &normalizada, const QString &Uf)
 
 QString calculaDvInscricao(const QString &Inscricao, const QString &Uf)
 {
-    QString t = Inscricao;
-    for (int i = 0; i < 3; ++i)
-        removePrimeiro(t, u'.');
-    removePrimeiro(t, u'-');
-    removePrimeiro(t, u'/');
+    QString t = RemoveSeparadoresMascara(Inscricao);
     if (t.isEmpty())
         t = QStringLiteral("999999");
 

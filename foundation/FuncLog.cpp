@@ -20,9 +20,7 @@ QString oneLine(QString value)
     return value;
 }
 
-} // namespace
-
-QString GravaLog(
+QString gravaLinha(
     const QString &xData, const QString &xChave, const QString &xStatus, const QString &xDescricao)
 {
     const QDateTime now = rtl::Clock::now();
@@ -42,6 +40,20 @@ QString GravaLog(
     if (!rtl::appendTextLine(path, line))
         return QStringLiteral("Erro de Acesso. Gravar em LOG");
     return QStringLiteral("OK");
+}
+
+} // namespace
+
+QString GravaLog(
+    const QString &xData, const QString &xChave, const QString &xStatus, const QString &xDescricao)
+{
+    // The log must never stop its caller: whatever is thrown (a line that cannot
+    // be allocated) loses the line like any other failure.
+    try {
+        return gravaLinha(xData, xChave, xStatus, xDescricao);
+    } catch (...) {
+        return QStringLiteral("Erro de Acesso. Gravar em LOG");
+    }
 }
 
 } // namespace TFuncGerais

@@ -87,10 +87,16 @@ protected:
 
 } // namespace
 
-TEST_F(Configuracao, MissingFileGivesTheDefaultsAndCreatesTheFolders)
+TEST_F(Configuracao, MissingOrEmptyFileGivesTheDefaultsAndCreatesTheFolders)
 {
-    for (Programa programa : { G, P }) {
-        SCOPED_TRACE(nome(programa));
+    for (const auto &[programa, vazio] :
+        { std::pair { G, false }, std::pair { P, false }, std::pair { G, true }, std::pair { P, true } }) {
+        SCOPED_TRACE(std::string(nome(programa)) + (vazio ? " empty file" : " missing file"));
+        QFile::remove(arquivo());
+        if (vazio) {
+            QFile f(arquivo());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
         novoObjeto();
         EXPECT_EQ(LeIniFile(u"TODOS"_s, u"INI"_s, programa), QString());
         const std::pair<const QString *, QString> esperado[] = {
@@ -138,7 +144,60 @@ TEST_F(Configuracao, MissingFileGivesTheDefaultsAndCreatesTheFolders)
                  u"XML/ContingenciaErro", u"XML/Aprovados", u"XML/Cancelados", u"XML/Outros" })
             EXPECT_TRUE(QFileInfo(m_pf + QString::fromUtf16(pasta)).isDir())
                 << QString::fromUtf16(pasta).toStdString();
-        EXPECT_FALSE(QFileInfo::exists(arquivo())) << "reading never creates the file";
+        EXPECT_EQ(QFileInfo::exists(arquivo()), vazio) << "reading never creates the file";
+    }
+}
+
+TEST_F(Configuracao, AFolderThatCannotBeCreatedIsIgnored)
+{
+    // A plain file where the XML tree would go: none of its folders can be made.
+    QFile bloqueio(m_pf + u"XML"_s);
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    escreve({ u"[NFCe]"_s, u"TimeOut=4000"_s, u"[EMITENTE]"_s, u"Emit_Razao=Mercado Brandel"_s });
+    for (Programa programa : { G, P }) {
+        SCOPED_TRACE(nome(programa));
+        novoObjeto();
+        EXPECT_NO_THROW(LeIniFile(u"TODOS"_s, u"INI"_s, programa));
+        EXPECT_EQ(o().Salva_XMLS, m_pf + u"XML"_s);
+        EXPECT_EQ(o().Salva_Cancel, m_pf + u"XML/Cancelados"_s);
+        EXPECT_EQ(o().xTime_Out, u"4000"_s);
+        EXPECT_EQ(o().Emit_Razao, u"Mercado Brandel"_s) << "the read goes on to the end";
+        EXPECT_TRUE(QFileInfo(m_pf + u"Schemas"_s).isDir());
+        EXPECT_TRUE(QFileInfo(m_pf + u"XML"_s).isFile());
+    }
+}
+
+TEST_F(Configuracao, SaveRecomputesTheLocalSaveFoldersInEitherProgram)
+{
+    for (Programa programa : { G, P }) {
+        SCOPED_TRACE(nome(programa));
+        // Folders as the store's Windows server left them.
+        escreve({ u"[NFCe]"_s, u"UF_Destino=18"_s, u"Salva_XMLS=C:\\Loja\\XML\\"_s,
+            u"Salva_Contig=C:\\Loja\\Contig"_s, u"Salva_ContErr=C:\\Loja\\Erros"_s,
+            u"Salva_Aprov=C:\\Loja\\Aprovados"_s, u"Salva_Cancel=C:\\Loja\\Cancel"_s,
+            u"Salva_Carta=C:\\Loja\\Carta"_s, u"Salva_Inutil=C:\\Loja\\Inutil"_s,
+            u"Salva_DPED=C:\\Loja\\DPED"_s, u"Salva_Evento=C:\\Loja\\Evento"_s });
+        novoObjeto();
+        LeIniFile(u"TODOS"_s, u"INI"_s, programa);
+        GravaIniFile(u"TODOS"_s, programa);
+        const QString xml = m_pf + u"XML/"_s;
+        const std::pair<const char16_t *, QString> pastas[] = {
+            { u"Salva_XMLS", xml },
+            { u"Salva_Contig", xml + u"Contingencia/"_s },
+            { u"Salva_ContErr", xml + u"ContingenciaErro/"_s },
+            { u"Salva_Cancel", xml + u"Cancelados/"_s },
+            { u"Salva_Carta", xml + u"Outros/"_s },
+            { u"Salva_Inutil", xml + u"Outros/"_s },
+            { u"Salva_DPED", xml + u"Outros/"_s },
+            { u"Salva_Evento", xml + u"Outros/"_s },
+            { u"Salva_Aprov", u"C:/Loja/Aprovados"_s },
+        };
+        for (const auto &[key, value] : pastas) {
+            const QString k = QString::fromUtf16(key);
+            EXPECT_EQ(valor(u"NFCe"_s, k), value) << k.toStdString();
+        }
+        EXPECT_EQ(o().Salva_Cancel, xml + u"Cancelados/"_s) << "the object holds what was written";
     }
 }
 

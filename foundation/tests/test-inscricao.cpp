@@ -76,8 +76,9 @@ TEST(CalculaDvInscricao, AcceptsEachStatesRegistrationTypedInItsMask)
         const QString mascarado = QString::fromUtf16(r.mascarado);
         EXPECT_EQ(check(r.digitos, r.uf), r.digitos);
         // PA's mask has a second hyphen, which the check does not remove.
-        if (QLatin1String(r.uf) != "PA")
+        if (QLatin1String(r.uf) != "PA") {
             EXPECT_EQ(calculaDvInscricao(mascarado, r.uf), r.digitos);
+        }
         EXPECT_EQ(mascaraInscricao(r.digitos, r.uf), mascarado);
         covered << r.uf;
     }
