@@ -173,18 +173,34 @@ int StringGrid::maxTopRow() const
     return std::max(m_fixedRows, m_rowCount - visibleRows());
 }
 
-int StringGrid::maxLeftCol() const
+int StringGrid::leftColShowing(int col) const
 {
     int width = viewport()->width();
     for (int c = 0; c < m_fixedCols; ++c)
         width -= colWidth(c) + kLine;
-    int left = m_colCount;
-    int used = 0;
+    int left = col;
+    int used = colWidth(col) + kLine;
     while (left > m_fixedCols && used + colWidth(left - 1) + kLine <= width) {
         used += colWidth(left - 1) + kLine;
         --left;
     }
-    return std::min(std::max(m_fixedCols, left), m_colCount - 1);
+    return std::max(m_fixedCols, left);
+}
+
+int StringGrid::maxLeftCol() const
+{
+    return leftColShowing(m_colCount - 1);
+}
+
+void StringGrid::setLeftCol(int col)
+{
+    const int left = std::clamp(col, m_fixedCols, std::max(m_fixedCols, maxLeftCol()));
+    if (left == m_leftCol)
+        return;
+    m_leftCol = left;
+    QSignalBlocker block(horizontalScrollBar());
+    horizontalScrollBar()->setValue(m_leftCol);
+    viewport()->update();
 }
 
 void StringGrid::updateScrollBars()
@@ -263,6 +279,10 @@ void StringGrid::moveCurrent(int col, int row)
         setTopRow(m_row);
     else if (m_row >= m_topRow + visibleRows())
         setTopRow(m_row - visibleRows() + 1);
+    if (m_col < m_leftCol)
+        setLeftCol(m_col);
+    else if (m_leftCol < leftColShowing(m_col))
+        setLeftCol(leftColShowing(m_col));
     viewport()->update();
     emit cellSelected(m_col, m_row);
 }

@@ -83,9 +83,11 @@ private:
 
     QRect viewportCellRect(int col, int row) const;
     Cell cellAt(const QPoint &viewportPos) const;
-    int firstShownCol() const { return m_leftCol; }
     int maxTopRow() const;
     int maxLeftCol() const;
+    // The leftmost scrolling column with which col is still wholly in view.
+    int leftColShowing(int col) const;
+    void setLeftCol(int col);
     int visibleRows() const;
     void moveCurrent(int col, int row);
     void updateScrollBars();

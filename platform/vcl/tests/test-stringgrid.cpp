@@ -151,6 +151,40 @@ TEST(StringGrid, FixedRowsStayWhileTheRestScrolls)
     EXPECT_EQ(g.grid.topRow(), 30 - (120 - 21) / 21);
 }
 
+TEST(StringGrid, FixedColumnsStayWhileTheRestScrollsToTheCurrentCell)
+{
+    // Six columns of 60 pixels in a view of 200: column 0 fixed, about two
+    // more columns fit beside it.
+    vcl::StringGrid grid;
+    grid.setFrameShape(QFrame::NoFrame);
+    grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid.setColCount(6);
+    grid.setRowCount(3);
+    grid.setDefaultColWidth(60);
+    grid.resize(200, 80);
+    grid.show();
+    const QPoint origin = grid.viewport()->geometry().topLeft();
+    auto left = [&](int col) {
+        const QRect r = grid.cellRect(col, 1);
+        return r.isEmpty() ? -1 : r.translated(-origin).left();
+    };
+
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&grid, Qt::Key_Right);
+    EXPECT_EQ(grid.col(), 5);
+    EXPECT_EQ(left(0), 0) << "the fixed column stays";
+    ASSERT_NE(left(5), -1) << "the current cell is scrolled into view";
+    EXPECT_LE(left(5) + 60, 200);
+    EXPECT_EQ(left(1), -1);
+
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&grid, Qt::Key_Left);
+    EXPECT_EQ(grid.col(), 1);
+    EXPECT_EQ(left(0), 0);
+    EXPECT_EQ(left(1), 61);
+}
+
 TEST(StringGrid, ClicksAndArrowsMoveTheCurrentCellButNeverOntoFixedOnes)
 {
     Grid g(6);
