@@ -30,8 +30,9 @@ QString withDetail(const QString &text, const QString &detail)
 QSslConfiguration sslConfiguration(const HttpsSettings &s)
 {
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setProtocol(s.protocol == QSsl::TlsV1_3OrLater || s.protocol == QSsl::TlsV1_3 ? QSsl::TlsV1_3OrLater
-                                                                                         : QSsl::TlsV1_2OrLater);
+    conf.setProtocol(s.protocol == QSsl::TlsV1_3OrLater || s.protocol == QSsl::TlsV1_3
+            ? QSsl::TlsV1_3OrLater
+            : QSsl::TlsV1_2OrLater);
     conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!s.caCertificates.isEmpty())
         conf.setCaCertificates(s.caCertificates);
@@ -48,7 +49,8 @@ QNetworkProxy proxyOf(const HttpsSettings &s)
 {
     if (s.proxyHost.trimmed().isEmpty())
         return QNetworkProxy(QNetworkProxy::NoProxy);
-    return QNetworkProxy(QNetworkProxy::HttpProxy, s.proxyHost.trimmed(), s.proxyPort, s.proxyUser, s.proxyPassword);
+    return QNetworkProxy(
+        QNetworkProxy::HttpProxy, s.proxyHost.trimmed(), s.proxyPort, s.proxyUser, s.proxyPassword);
 }
 
 HttpsResponse failure(const QString &text, int status = 0, const QByteArray &body = {})
@@ -112,6 +114,19 @@ QList<QSslCertificate> loadCaBundle(const QString &path)
     return certs;
 }
 
+void waitWithoutInput(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 int HttpsClient::effectiveTimeoutMs() const
 {
     return m_settings.timeoutMs > 0 ? m_settings.timeoutMs : kDefaultTimeoutMs;
@@ -126,7 +141,8 @@ HttpsResponse HttpsClient::post(const QUrl &url, const QByteArray &body, const Q
 
     const QString host = url.host();
     if (!url.isValid() || url.scheme().compare(u"https"_s, Qt::CaseInsensitive) != 0 || host.isEmpty())
-        return failure(u"Erro Interno 12004: endereço do web service inválido: %1"_s.arg(url.toDisplayString()));
+        return failure(
+            u"Erro Interno 12004: endereço do web service inválido: %1"_s.arg(url.toDisplayString()));
 
     QNetworkAccessManager nam;
     nam.setProxy(proxyOf(m_settings));

@@ -54,16 +54,19 @@ struct HttpsSettings
 
 struct HttpsResponse
 {
-    bool ok = false;      // an HTTP answer with a 2xx status arrived
-    int httpStatus = 0;   // 0 when no HTTP answer came
-    QByteArray body;      // the answer's body (also for an HTTP error status)
-    QString errorText;    // empty when ok; otherwise the try-again text above
+    bool ok = false; // an HTTP answer with a 2xx status arrived
+    int httpStatus = 0; // 0 when no HTTP answer came
+    QByteArray body; // the answer's body (also for an HTTP error status)
+    QString errorText; // empty when ok; otherwise the try-again text above
 };
 
 class HttpsClient final
 {
 public:
-    explicit HttpsClient(const HttpsSettings &settings) : m_settings(settings) {}
+    explicit HttpsClient(const HttpsSettings &settings)
+        : m_settings(settings)
+    {
+    }
 
     // POSTs `body` with the given Content-Type header value and waits for the
     // answer, at most the configured time-out. Never throws.
@@ -83,6 +86,10 @@ QString transportErrorText(QNetworkReply::NetworkError error, const QString &hos
 QString timeoutErrorText(const QString &host, int timeoutMs);
 QString httpStatusErrorText(int status, const QString &reason);
 QString busyErrorText();
+
+// Waits `ms` milliseconds in a local event loop that excludes user input, as
+// post() does (the window keeps painting); returns at once for 0 or less.
+void waitWithoutInput(int ms);
 
 // Certificates of a PEM (or DER) bundle file; an empty list when the file
 // cannot be read or holds none.

@@ -1,10 +1,173 @@
 #pragma once
 
-// The web-service half of the NF-e component (SEFAZ calls and their answers).
-// Filled in by the services; the document half includes it for the member type.
+// The web-service half of the NF-e component: the calls to SEFAZ's NFC-e 4.00
+// services (SOAP 1.2 over HTTPS with the store certificate) and their answers,
+// in the fields the programs read.
+//
+// Every call blocks in a local event loop (platform/net): the window keeps
+// painting, user input waits. A caller driven by a timer stops it before
+// calling; a call made while another one is under way (a timer firing inside
+// the wait) is refused with a try-again error. Failures are raised as
+// EACBrNFeException whose text the roads classify: transport failures carry
+// "TimeOut"/"12002"/"12004"/"12007" (retry at the next tick), certificate
+// failures "não encontrado"/"Data de Validade do Certificado", a local schema
+// refusal "Schema", and SEFAZ's refusals its own reason (xMotivo).
+//
+// With Geral.Salvar the messages are kept in the save folders: the lot
+// "<lote>-env-lot.XML"/"<lote>-pro-lot.XML", the status query
+// "<key>-ped-sit.XML"/"<key>-sit.XML", the event "<lote>-ped-eve.XML",
+// "<lote>-eve.XML" (PathEvento) and "<key><seq>-eve.XML" (PathSalvar), the
+// accepted event "110111<key><seq 2 digits>-procEventoNFe.XML" (PathEvento),
+// the invalidation "<id>-ped-inu.xml", "<id>-inu.xml", "<id>-procInutNFe.xml"
+// (PathInu) and the service status "<time>-ped-sta.xml"/"<time>-sta.xml".
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
 class TACBrNFe;
+
+// The authorisation of the last Enviar: the protocol's code and reason when the
+// answer carried one, else the lot's. Reset at the start of each send.
+struct TNFeRecepcao
+{
+    int cStat = 0;
+    QString xMotivo;
+    QString Recibo; // receipt number when SEFAZ answered 103
+    QDateTime dhRecbto;
+    QString verAplic;
+    int cUF = 0;
+    QByteArray RetornoWS; // the answer message (retEnviNFe)
+};
+
+// The receipt query that follows an answer 103.
+struct TNFeRetRecepcao
+{
+    QString Recibo;
+    int cStat = 0;
+    QString xMotivo;
+    QByteArray RetornoWS; // the last retConsReciNFe
+};
+
+// Status query by access key (consSitNFe). Executar raises only when the
+// exchange fails; SEFAZ's answer, whatever it is, lands in the fields.
+class TNFeConsulta
+{
+public:
+    QString NFeChave;
+    int cStat = 0;
+    QString XMotivo;
+    QString Protocolo; // nProt of the note's authorisation, "" when none
+    QDateTime dhRecbto; // the protocol's reception time
+    QString digVal; // SEFAZ's digest of the note
+    QString RetornoWS; // SEFAZ's answer (retConsSitNFe) as text
+    QByteArray protNFe; // the protNFe element's text, empty when none
+
+    bool Executar();
+
+private:
+    friend class TWebServices;
+    TACBrNFe *m_owner = nullptr;
+};
+
+struct TRetInfEvento
+{
+    int tpAmb = 0;
+    QString verAplic;
+    int cOrgao = 0;
+    int cStat = 0;
+    QString xMotivo;
+    QString chNFe;
+    QString tpEvento;
+    QString xEvento;
+    int nSeqEvento = 0;
+    QDateTime dhRegEvento;
+    QString nProt;
+    QByteArray XML; // the retEvento element's text
+};
+
+struct TRetEventoItem
+{
+    TRetInfEvento RetInfEvento;
+};
+
+struct TRetEventoNFe
+{
+    QString idLote;
+    int tpAmb = 0;
+    QString verAplic;
+    int cOrgao = 0;
+    int cStat = 0;
+    QString xMotivo;
+    QList<TRetEventoItem> retEvento;
+};
+
+struct TNFeEnvEvento
+{
+    TRetEventoNFe EventoRetorno;
+    QByteArray RetornoWS;
+};
+
+// The number-range invalidation's answer.
+struct TNFeInutilizacao
+{
+    int cStat = 0;
+    QString xMotivo;
+    QDateTime dhRecbto;
+    QString Protocolo;
+    QString verAplic;
+    int cUF = 0;
+    int tpAmb = 0;
+    QString ID;
+    QByteArray RetornoWS;
+};
+
+// SEFAZ's service status. Executar raises only when the exchange fails.
+class TNFeStatusServico
+{
+public:
+    int cStat = 0;
+    QString xMotivo;
+    QString verAplic;
+    int cUF = 0;
+    int tpAmb = 0;
+    QDateTime dhRecbto;
+    int TMed = 0;
+    QString xObs;
+    QByteArray RetornoWS;
+
+    bool Executar();
+
+private:
+    friend class TWebServices;
+    TACBrNFe *m_owner = nullptr;
+};
 
 class TWebServices
 {
 public:
+    void setOwner(TACBrNFe *owner);
+
+    TNFeRecepcao Enviar;
+    TNFeRetRecepcao Retorno;
+    TNFeConsulta Consulta;
+    TNFeEnvEvento EnvEvento;
+    TNFeInutilizacao Inutilizacao;
+    TNFeStatusServico StatusServico;
+
+    // Number-range invalidation for the configured state and environment.
+    // Returns normally only when SEFAZ approves it (102); raises otherwise with
+    // SEFAZ's reason, or with the component's check of the fields.
+    void Inutiliza(const QString &CNPJ, const QString &AJustificativa, int Ano, int Modelo, int Serie,
+        int NumeroInicial, int NumeroFinal);
+
+    // The roots a SEFAZ server must chain to (PEM file). Empty: the services
+    // table's [TLS] ArquivoCAs (relative to the table's folder), else
+    // "ACs-ICP-Brasil.pem" beside the table; when that file is absent too, the
+    // system's bundle. The server is verified in every case.
+    QString ArquivoCAs;
+
+private:
+    TACBrNFe *m_owner = nullptr;
 };

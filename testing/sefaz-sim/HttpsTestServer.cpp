@@ -70,8 +70,11 @@ class ServerThread final : public QThread
 {
 public:
     ServerThread(const TlsServerSettings &settings, const HttpHandler &handler, quint16 port,
-                 std::atomic<int> &failures)
-        : m_settings(settings), m_handler(handler), m_port(port), m_failures(failures)
+        std::atomic<int> &failures)
+        : m_settings(settings)
+        , m_handler(handler)
+        , m_port(port)
+        , m_failures(failures)
     {
     }
 
@@ -88,15 +91,15 @@ protected:
         conf.setPrivateKey(m_settings.privateKey);
         conf.setProtocol(QSsl::TlsV1_2OrLater);
         conf.setCaCertificates(m_settings.clientCas);
-        conf.setPeerVerifyMode(m_settings.requireClientCertificate ? QSslSocket::VerifyPeer
-                                                                   : QSslSocket::QueryPeer);
+        conf.setPeerVerifyMode(
+            m_settings.requireClientCertificate ? QSslSocket::VerifyPeer : QSslSocket::QueryPeer);
         server.setSslConfiguration(conf);
         server.setHandshakeTimeout(10000);
 
         QObject::connect(&server, &QSslServer::errorOccurred, &server,
-                         [this](QSslSocket *, QAbstractSocket::SocketError) { ++m_failures; });
+            [this](QSslSocket *, QAbstractSocket::SocketError) { ++m_failures; });
         QObject::connect(&server, &QSslServer::peerVerifyError, &server,
-                         [this](QSslSocket *, const QSslError &) { ++m_failures; });
+            [this](QSslSocket *, const QSslError &) { ++m_failures; });
         QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [this, &server] {
             while (QTcpSocket *tcp = server.nextPendingConnection())
                 serve(qobject_cast<QSslSocket *>(tcp));
@@ -158,7 +161,8 @@ private:
             writeAnswer(socket, a);
         });
         if (socket->bytesAvailable() > 0)
-            QMetaObject::invokeMethod(socket, [socket] { emit socket->readyRead(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                socket, [socket] { emit socket->readyRead(); }, Qt::QueuedConnection);
     }
 
     TlsServerSettings m_settings;
@@ -170,7 +174,8 @@ private:
 } // namespace
 
 HttpsTestServer::HttpsTestServer(const TlsServerSettings &settings, HttpHandler handler)
-    : m_settings(settings), m_handler(std::move(handler))
+    : m_settings(settings)
+    , m_handler(std::move(handler))
 {
 }
 

@@ -21,7 +21,7 @@ struct HttpRequest
     QByteArray path;
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
-    QSslCertificate peerCertificate;      // the client's certificate, null when none
+    QSslCertificate peerCertificate; // the client's certificate, null when none
 };
 
 struct HttpAnswer
@@ -30,7 +30,7 @@ struct HttpAnswer
     QByteArray reason = "OK";
     QByteArray contentType = "application/soap+xml; charset=utf-8";
     QByteArray body;
-    int delayMs = 0;   // answer only after this long (the server keeps serving others meanwhile)
+    int delayMs = 0; // answer only after this long (the server keeps serving others meanwhile)
     bool drop = false; // close the connection without answering
 };
 
@@ -40,7 +40,7 @@ struct TlsServerSettings
 {
     QSslCertificate certificate;
     QSslKey privateKey;
-    QList<QSslCertificate> clientCas;     // roots a client certificate must chain to
+    QList<QSslCertificate> clientCas; // roots a client certificate must chain to
     bool requireClientCertificate = true;
 };
 
@@ -72,7 +72,7 @@ private:
     HttpHandler m_handler;
     std::unique_ptr<QThread> m_thread;
     quint16 m_port = 0;
-    std::atomic<int> m_handshakeFailures{0};
+    std::atomic<int> m_handshakeFailures { 0 };
 };
 
 } // namespace sefazsim

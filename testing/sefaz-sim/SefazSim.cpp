@@ -91,7 +91,8 @@ HttpAnswer soapFault(int status, const QByteArray &reason, const QString &text)
     a.reason = reason;
     a.body = QByteArray(R"(<?xml version="1.0" encoding="utf-8"?>)")
         + R"(<soap:Envelope xmlns:soap="http://www.w3.org/2003/05/soap-envelope"><soap:Body><soap:Fault>)"
-          "<soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"pt-BR\">"
+          "<soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code><soap:Reason><soap:Text "
+          "xml:lang=\"pt-BR\">"
         + nfe::escape(text).toUtf8() + "</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>";
     return a;
 }
@@ -139,7 +140,10 @@ QString serviceName(Service s)
 // The answers, built while the simulator's lock is held.
 struct SimLogic
 {
-    explicit SimLogic(SefazSim &s) : sim(s) {}
+    explicit SimLogic(SefazSim &s)
+        : sim(s)
+    {
+    }
     SefazSim &sim;
     std::optional<Step> step;
     bool signatureOk = true;
@@ -156,12 +160,13 @@ struct SimLogic
 
     QByteArray head(int cStat, const QString &xMotivo) const
     {
-        return el("tpAmb", QString::number(sim.m_options.tpAmb)) + el("verAplic", QString::fromLatin1(kVerAplic))
-            + el("cStat", QString::number(cStat)) + el("xMotivo", motivo(xMotivo));
+        return el("tpAmb", QString::number(sim.m_options.tpAmb))
+            + el("verAplic", QString::fromLatin1(kVerAplic)) + el("cStat", QString::number(cStat))
+            + el("xMotivo", motivo(xMotivo));
     }
 
-    QByteArray protNFe(const QString &key, const QString &dhRecbto, const QString &nProt, const QString &digVal,
-                       int cStat, const QString &xMotivo) const
+    QByteArray protNFe(const QString &key, const QString &dhRecbto, const QString &nProt,
+        const QString &digVal, int cStat, const QString &xMotivo) const
     {
         QByteArray inf = el("tpAmb", QString::number(sim.m_options.tpAmb))
             + el("verAplic", QString::fromLatin1(kVerAplic)) + el("chNFe", key) + el("dhRecbto", dhRecbto);
@@ -188,15 +193,16 @@ struct SimLogic
         if (const auto it = sim.m_notes.constFind(key); it != sim.m_notes.cend()) {
             if (it->cancelled)
                 return protNFe(key, now, {}, {}, 218,
-                               u"Rejeicao: NF-e ja esta cancelada na base de dados da SEFAZ [nProt:%1]"_s.arg(
-                                   it->cancelProtocol));
-            return protNFe(key, now, {}, {}, 204, u"Rejeicao: Duplicidade de NF-e [nProt:%1]"_s.arg(it->nProt));
+                    u"Rejeicao: NF-e ja esta cancelada na base de dados da SEFAZ [nProt:%1]"_s.arg(
+                        it->cancelProtocol));
+            return protNFe(
+                key, now, {}, {}, 204, u"Rejeicao: Duplicidade de NF-e [nProt:%1]"_s.arg(it->nProt));
         }
         for (const NoteState &n : std::as_const(sim.m_notes)) {
             if (n.key.left(34) == key.left(34))
                 return protNFe(key, now, {}, {}, 539,
-                               u"Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso [chNFe:%1][nProt:%2]"_s
-                                   .arg(n.key, n.nProt));
+                    u"Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso [chNFe:%1][nProt:%2]"_s
+                        .arg(n.key, n.nProt));
         }
         NoteState n;
         n.key = key;
@@ -211,23 +217,25 @@ struct SimLogic
     {
         const QString cUF = QString::number(sim.m_options.cUF);
         const QString now = nowText();
-        auto ret = [&](int code, const QString &text, const QByteArray &rest) {
+        auto ret = [&](int code, const QString &text, const QByteArray &rest) -> QByteArray {
             cStat = code;
             xMotivo = text;
-            return "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + head(code, text)
-                + el("cUF", cUF) + el("dhRecbto", now) + rest + "</retEnviNFe>";
+            return "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                + head(code, text) + el("cUF", cUF) + el("dhRecbto", now) + rest + "</retEnviNFe>";
         };
         const QList<xmlNodePtr> notes = childrenNamed(msg, "NFe");
         const bool async = step && step->kind == Step::Kind::Async;
         if (!async && nfe::childText(msg, "indSinc") != u"1" && notes.size() == 1)
-            return ret(452, u"Rejeicao: Solicitada resposta assincrona para Lote com somente 1 (uma) NFC-e"_s, {});
+            return ret(
+                452, u"Rejeicao: Solicitada resposta assincrona para Lote com somente 1 (uma) NFC-e"_s, {});
         QByteArray prots;
         for (xmlNodePtr n : notes)
             prots += processNote(n);
         if (async) {
             const QString nRec = newProtocol();
-            sim.m_lots.insert(nRec, SefazSim::Lot{prots, step->pending});
-            return ret(103, u"Lote recebido com sucesso"_s, "<infRec>" + el("nRec", nRec) + el("tMed", u"1"_s) + "</infRec>");
+            sim.m_lots.insert(nRec, SefazSim::Lot { prots, step->pending });
+            return ret(103, u"Lote recebido com sucesso"_s,
+                "<infRec>" + el("nRec", nRec) + el("tMed", u"1"_s) + "</infRec>");
         }
         // A synchronous lot answers like the receipt query, the note's own code
         // sits in protNFe.
@@ -249,7 +257,8 @@ struct SimLogic
                 const QByteArray open = QByteArray("<") + tag + '>';
                 const qsizetype a = xml.indexOf(open);
                 const qsizetype b = xml.indexOf(QByteArray(QByteArray("</") + tag + '>'), a);
-                return a < 0 || b < 0 ? QString() : QString::fromUtf8(xml.mid(a + open.size(), b - a - open.size()));
+                return a < 0 || b < 0 ? QString()
+                                      : QString::fromUtf8(xml.mid(a + open.size(), b - a - open.size()));
             };
             cStat = grab("cStat").toInt();
             xMotivo = grab("xMotivo");
@@ -261,12 +270,13 @@ struct SimLogic
     QByteArray retAutorizacao(xmlNodePtr msg, int &cStat, QString &xMotivo)
     {
         const QString nRec = nfe::childText(msg, "nRec");
-        auto ret = [&](int code, const QString &text, const QByteArray &rest) {
+        auto ret = [&](int code, const QString &text, const QByteArray &rest) -> QByteArray {
             cStat = code;
             xMotivo = text;
             return "<retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                + el("tpAmb", QString::number(sim.m_options.tpAmb)) + el("verAplic", QString::fromLatin1(kVerAplic))
-                + el("nRec", nRec) + el("cStat", QString::number(code)) + el("xMotivo", text)
+                + el("tpAmb", QString::number(sim.m_options.tpAmb))
+                + el("verAplic", QString::fromLatin1(kVerAplic)) + el("nRec", nRec)
+                + el("cStat", QString::number(code)) + el("xMotivo", text)
                 + el("cUF", QString::number(sim.m_options.cUF)) + el("dhRecbto", nowText()) + rest
                 + "</retConsReciNFe>";
         };
@@ -285,19 +295,20 @@ struct SimLogic
     QByteArray consulta(xmlNodePtr msg, int &cStat, QString &xMotivo)
     {
         const QString key = nfe::childText(msg, "chNFe");
-        auto ret = [&](int code, const QString &text, const QByteArray &rest) {
+        auto ret = [&](int code, const QString &text, const QByteArray &rest) -> QByteArray {
             cStat = code;
             xMotivo = text;
-            return "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + head(code, text)
-                + el("cUF", QString::number(sim.m_options.cUF)) + el("dhRecbto", nowText()) + el("chNFe", key)
-                + rest + "</retConsSitNFe>";
+            return "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                + head(code, text) + el("cUF", QString::number(sim.m_options.cUF)) + el("dhRecbto", nowText())
+                + el("chNFe", key) + rest + "</retConsSitNFe>";
         };
         if (step && step->kind == Step::Kind::Refuse)
             return ret(step->cStat, step->xMotivo, {});
         const auto it = sim.m_notes.constFind(key);
         if (it == sim.m_notes.cend())
             return ret(217, u"Rejeicao: NF-e nao consta na base de dados da SEFAZ"_s, {});
-        const QByteArray prot = protNFe(key, it->dhRecbto, it->nProt, it->digVal, 100, u"Autorizado o uso da NF-e"_s);
+        const QByteArray prot
+            = protNFe(key, it->dhRecbto, it->nProt, it->digVal, 100, u"Autorizado o uso da NF-e"_s);
         if (it->cancelled)
             return ret(101, u"Cancelamento de NF-e homologado"_s, prot);
         return ret(100, u"Autorizado o uso da NF-e"_s, prot);
@@ -399,15 +410,16 @@ struct SimLogic
         if (code == 102) {
             r.nProt = newProtocol();
             sim.m_ranges << r;
-            body += el("ano", r.ano) + el("CNPJ", r.cnpj) + el("mod", r.mod) + el("serie", QString::number(r.serie))
-                + el("nNFIni", QString::number(r.first)) + el("nNFFin", QString::number(r.last));
+            body += el("ano", r.ano) + el("CNPJ", r.cnpj) + el("mod", r.mod)
+                + el("serie", QString::number(r.serie)) + el("nNFIni", QString::number(r.first))
+                + el("nNFFin", QString::number(r.last));
             id = " Id=\"ID" + r.nProt.toLatin1() + '"';
         }
         body += el("dhRecbto", nowText());
         if (code == 102)
             body += el("nProt", r.nProt);
-        return "<retInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infInut" + id + '>' + body
-            + "</infInut></retInutNFe>";
+        return "<retInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infInut" + id + '>'
+            + body + "</infInut></retInutNFe>";
     }
 
     QByteArray status(int &cStat, QString &xMotivo)
@@ -420,9 +432,9 @@ struct SimLogic
         }
         cStat = code;
         xMotivo = text;
-        return "<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + head(code, text)
-            + el("cUF", QString::number(sim.m_options.cUF)) + el("dhRecbto", nowText()) + el("tMed", u"1"_s)
-            + "</retConsStatServ>";
+        return "<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+            + head(code, text) + el("cUF", QString::number(sim.m_options.cUF)) + el("dhRecbto", nowText())
+            + el("tMed", u"1"_s) + "</retConsStatServ>";
     }
 
     // A lot-level refusal of a message whose schema failed.
@@ -441,15 +453,18 @@ struct SimLogic
         case Service::Autorizacao:
             return "<retEnviNFe versao=\"4.00\"" + ns + '>' + head(code, text) + cUF + dh + "</retEnviNFe>";
         case Service::RetAutorizacao:
-            return "<retConsReciNFe versao=\"4.00\"" + ns + '>' + el("tpAmb", QString::number(sim.m_options.tpAmb))
+            return "<retConsReciNFe versao=\"4.00\"" + ns + '>'
+                + el("tpAmb", QString::number(sim.m_options.tpAmb))
                 + el("verAplic", QString::fromLatin1(kVerAplic)) + el("nRec", nfe::childText(msg, "nRec"))
-                + el("cStat", QString::number(code)) + el("xMotivo", motivo(text)) + cUF + dh + "</retConsReciNFe>";
+                + el("cStat", QString::number(code)) + el("xMotivo", motivo(text)) + cUF + dh
+                + "</retConsReciNFe>";
         case Service::ConsultaProtocolo:
             return "<retConsSitNFe versao=\"4.00\"" + ns + '>' + head(code, text) + cUF + dh
                 + el("chNFe", nfe::childText(msg, "chNFe")) + "</retConsSitNFe>";
         case Service::RecepcaoEvento:
             return "<retEnvEvento versao=\"1.00\"" + ns + '>' + el("idLote", nfe::childText(msg, "idLote"))
-                + el("tpAmb", QString::number(sim.m_options.tpAmb)) + el("verAplic", QString::fromLatin1(kVerAplic))
+                + el("tpAmb", QString::number(sim.m_options.tpAmb))
+                + el("verAplic", QString::fromLatin1(kVerAplic))
                 + el("cOrgao", QString::number(sim.m_options.cUF)) + el("cStat", QString::number(code))
                 + el("xMotivo", motivo(text)) + "</retEnvEvento>";
         case Service::Inutilizacao:
@@ -459,11 +474,15 @@ struct SimLogic
         case Service::Unknown:
             break;
         }
-        return "<retConsStatServ versao=\"4.00\"" + ns + '>' + head(code, text) + cUF + dh + "</retConsStatServ>";
+        return "<retConsStatServ versao=\"4.00\"" + ns + '>' + head(code, text) + cUF + dh
+            + "</retConsStatServ>";
     }
 };
 
-SefazSim::SefazSim(const Options &options) : m_options(options) {}
+SefazSim::SefazSim(const Options &options)
+    : m_options(options)
+{
+}
 
 SefazSim::~SefazSim()
 {
@@ -622,7 +641,8 @@ HttpAnswer SefazSim::handle(const HttpRequest &req)
     if (req.method != "POST")
         return finish(soapFault(405, "Method Not Allowed", u"Somente POST"_s));
     if (!rec.contentType.toLower().startsWith("application/soap+xml"))
-        return finish(soapFault(415, "Unsupported Media Type", u"Content-Type deve ser application/soap+xml"_s));
+        return finish(
+            soapFault(415, "Unsupported Media Type", u"Content-Type deve ser application/soap+xml"_s));
 
     nfe::XmlDocument doc;
     xmlNodePtr msg = nullptr;
@@ -639,15 +659,23 @@ HttpAnswer SefazSim::handle(const HttpRequest &req)
     rec.service = serviceOfRoot(nfe::localName(msg));
     rec.message = nfe::serialize(doc.doc(), msg);
     if (rec.service == Service::Unknown)
-        return finish(soapFault(500, "Internal Server Error", u"Mensagem desconhecida: "_s + nfe::localName(msg)));
+        return finish(
+            soapFault(500, "Internal Server Error", u"Mensagem desconhecida: "_s + nfe::localName(msg)));
 
     SimLogic logic(*this);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!m_droppedBody.isEmpty() && req.body == m_droppedBody && now < m_droppedUntil) {
+        answer.drop = true;
+        return finish(answer);
+    }
     if (auto it = m_script.find(rec.service); it != m_script.end() && !it->isEmpty())
         logic.step = it->takeFirst();
 
     if (logic.step) {
         switch (logic.step->kind) {
         case Step::Kind::Drop:
+            m_droppedBody = req.body;
+            m_droppedUntil = now + 2000;
             answer.drop = true;
             return finish(answer);
         case Step::Kind::HttpError:
@@ -672,7 +700,7 @@ HttpAnswer SefazSim::handle(const HttpRequest &req)
     } else {
         if (rec.service == Service::Autorizacao || rec.service == Service::RecepcaoEvento
             || rec.service == Service::Inutilizacao) {
-            const nfe::XmlSigner::Verification v = nfe::XmlSigner::verify(message, {m_options.clientCaPem});
+            const nfe::XmlSigner::Verification v = nfe::XmlSigner::verify(message, { m_options.clientCaPem });
             logic.signatureOk = v.ok && v.signatures > 0;
             logic.signatureError = v.error;
         }

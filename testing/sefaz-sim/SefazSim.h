@@ -17,12 +17,12 @@ namespace sefazsim {
 
 // The SEFAZ NFC-e 4.00 services, by the names of the services table.
 enum class Service {
-    Autorizacao,       // NFeAutorizacao4, enviNFe
-    RetAutorizacao,    // NFeRetAutorizacao4, consReciNFe
+    Autorizacao, // NFeAutorizacao4, enviNFe
+    RetAutorizacao, // NFeRetAutorizacao4, consReciNFe
     ConsultaProtocolo, // NFeConsultaProtocolo4, consSitNFe
-    RecepcaoEvento,    // NFeRecepcaoEvento4, envEvento
-    Inutilizacao,      // NFeInutilizacao4, inutNFe
-    StatusServico,     // NFeStatusServico4, consStatServ
+    RecepcaoEvento, // NFeRecepcaoEvento4, envEvento
+    Inutilizacao, // NFeInutilizacao4, inutNFe
+    StatusServico, // NFeStatusServico4, consStatServ
     Unknown
 };
 QString serviceName(Service s);
@@ -31,11 +31,11 @@ QString serviceName(Service s);
 struct Step
 {
     enum class Kind {
-        Refuse,    // answer cStat/xMotivo (for a note or event: in protNFe / retEvento)
-        Async,     // enviNFe: 103 with a receipt; the lot is processed as usual and
-                   // consReciNFe answers 105 `pending` times before the result
-        Delay,     // answer as usual, after delayMs
-        Drop,      // close the connection without answering
+        Refuse, // answer cStat/xMotivo (for a note or event: in protNFe / retEvento)
+        Async, // enviNFe: 103 with a receipt; the lot is processed as usual and
+               // consReciNFe answers 105 `pending` times before the result
+        Delay, // answer as usual, after delayMs
+        Drop, // close the connection without answering
         HttpError, // answer the HTTP status with a SOAP fault
     };
     Kind kind = Kind::Refuse;
@@ -45,11 +45,14 @@ struct Step
     int httpStatus = 500;
     int pending = 0;
 
-    static Step refuse(int cStat, const QString &xMotivo) { return {Kind::Refuse, cStat, xMotivo, 0, 500, 0}; }
-    static Step async(int pending = 0) { return {Kind::Async, 0, {}, 0, 500, pending}; }
-    static Step delay(int ms) { return {Kind::Delay, 0, {}, ms, 500, 0}; }
-    static Step drop() { return {Kind::Drop, 0, {}, 0, 500, 0}; }
-    static Step httpError(int status) { return {Kind::HttpError, 0, {}, 0, status, 0}; }
+    static Step refuse(int cStat, const QString &xMotivo)
+    {
+        return { Kind::Refuse, cStat, xMotivo, 0, 500, 0 };
+    }
+    static Step async(int pending = 0) { return { Kind::Async, 0, {}, 0, 500, pending }; }
+    static Step delay(int ms) { return { Kind::Delay, 0, {}, ms, 500, 0 }; }
+    static Step drop() { return { Kind::Drop, 0, {}, 0, 500, 0 }; }
+    static Step httpError(int status) { return { Kind::HttpError, 0, {}, 0, status, 0 }; }
 };
 
 // One request as the simulator received it.
@@ -58,10 +61,10 @@ struct Record
     QByteArray path;
     QByteArray contentType;
     Service service = Service::Unknown;
-    QByteArray body;          // the whole SOAP envelope
-    QByteArray message;       // the message element (enviNFe, consSitNFe...) serialised alone
+    QByteArray body; // the whole SOAP envelope
+    QByteArray message; // the message element (enviNFe, consSitNFe...) serialised alone
     bool clientCertificate = false;
-    int cStat = 0;            // what it answered (0: no SOAP answer)
+    int cStat = 0; // what it answered (0: no SOAP answer)
     QString xMotivo;
 };
 
@@ -97,10 +100,10 @@ class SefazSim final
 public:
     struct Options
     {
-        QString serverCertPem;   // files
+        QString serverCertPem; // files
         QString serverKeyPem;
-        QString clientCaPem;     // CA of the client certificates and of the signatures
-        QString schemaFolder;    // empty: no schema check
+        QString clientCaPem; // CA of the client certificates and of the signatures
+        QString schemaFolder; // empty: no schema check
         bool requireClientCertificate = true;
         int cUF = 35;
         int tpAmb = 2;
@@ -138,7 +141,7 @@ private:
 
     struct Lot
     {
-        QByteArray retBody;  // the protNFe elements of the processed lot
+        QByteArray retBody; // the protNFe elements of the processed lot
         int pending = 0;
     };
 
@@ -151,6 +154,11 @@ private:
     QMap<QString, Lot> m_lots;
     QList<Record> m_records;
     qint64 m_counter = 0;
+    // The last dropped request: the HTTP client resends a request whose
+    // connection closed before any answer; a resend within a short while is
+    // the same exchange and is dropped as well.
+    QByteArray m_droppedBody;
+    qint64 m_droppedUntil = 0;
 
     friend struct SimLogic;
 };

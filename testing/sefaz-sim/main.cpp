@@ -17,12 +17,17 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption cert(QStringLiteral("cert"), QStringLiteral("server certificate (PEM)"), QStringLiteral("file"));
-    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("server key (PEM)"), QStringLiteral("file"));
-    const QCommandLineOption ca(QStringLiteral("ca"), QStringLiteral("CA of the client certificates (PEM)"), QStringLiteral("file"));
-    const QCommandLineOption schemas(QStringLiteral("schemas"), QStringLiteral("schema folder"), QStringLiteral("folder"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("port (0: any free one)"), QStringLiteral("n"), QStringLiteral("0"));
-    parser.addOptions({cert, key, ca, schemas, port});
+    const QCommandLineOption cert(
+        QStringLiteral("cert"), QStringLiteral("server certificate (PEM)"), QStringLiteral("file"));
+    const QCommandLineOption key(
+        QStringLiteral("key"), QStringLiteral("server key (PEM)"), QStringLiteral("file"));
+    const QCommandLineOption ca(
+        QStringLiteral("ca"), QStringLiteral("CA of the client certificates (PEM)"), QStringLiteral("file"));
+    const QCommandLineOption schemas(
+        QStringLiteral("schemas"), QStringLiteral("schema folder"), QStringLiteral("folder"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("port (0: any free one)"),
+        QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({ cert, key, ca, schemas, port });
     parser.process(app);
     if (!parser.isSet(cert) || !parser.isSet(key) || !parser.isSet(ca)) {
         std::fprintf(stderr, "sefaz-sim: --cert, --key and --ca are required\n");
@@ -35,8 +40,8 @@ int main(int argc, char **argv)
     options.clientCaPem = parser.value(ca);
     options.schemaFolder = parser.value(schemas);
     options.onRequest = [](const sefazsim::Record &r) {
-        std::printf("%s %s cStat=%d %s\n", qPrintable(sefazsim::serviceName(r.service)), r.path.constData(), r.cStat,
-                    qPrintable(r.xMotivo));
+        std::printf("%s %s cStat=%d %s\n", qPrintable(sefazsim::serviceName(r.service)), r.path.constData(),
+            r.cStat, qPrintable(r.xMotivo));
         std::fflush(stdout);
     };
     sefazsim::SefazSim sim(options);

@@ -1,0 +1,541 @@
+// SEFAZ web services over real TLS against the local simulator.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "platform/nfe/ChaveAcesso.h"
+#include "platform/nfe/tests/NfeTestSupport.h"
+#include "platform/rtl/Dialogs.h"
+#include "testing/nfce/NfceBuilder.h"
+#include "testing/sefaz-sim/SefazSim.h"
+
+using namespace Qt::StringLiterals;
+using namespace nfetest;
+using sefazsim::SefazSim;
+using sefazsim::Service;
+using sefazsim::Step;
+
+namespace {
+
+bool isTryAgain(const QString &text)
+{
+    for (const char *f : {"TimeOut", "12002", "12004", "12007"})
+        if (text.contains(QLatin1String(f)))
+            return true;
+    return false;
+}
+
+// What the send raised (empty when it returned).
+template <typename F>
+QString raised(F &&call)
+{
+    try {
+        call();
+    } catch (const EACBrNFeException &e) {
+        return e.message();
+    }
+    return {};
+}
+
+struct RecordedBox
+{
+    QString text;
+    QString caption;
+};
+
+class RecordingSeam final : public rtl::DialogSeam
+{
+public:
+    void information(const QString &text, const QString &caption) override { boxes.append({text, caption}); }
+    bool confirm(const QString &, const QString &) override { return true; }
+    QString chooseFolder(const QString &, const QString &) override { return {}; }
+    QString chooseFile(const QString &, const QString &, const QString &) override { return {}; }
+    QList<RecordedBox> boxes;
+};
+
+SefazSim::Options simOptions(bool otherCa = false)
+{
+    const TestPki &pki = TestPki::shared();
+    SefazSim::Options o;
+    o.serverCertPem = otherCa ? pki.otherServerCertPem : pki.serverCertPem;
+    o.serverKeyPem = otherCa ? pki.otherServerKeyPem : pki.serverKeyPem;
+    o.clientCaPem = pki.caCertPem;
+    o.schemaFolder = schemas();
+    return o;
+}
+
+class WebServices : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QString error;
+        ASSERT_TRUE(sim.start(0, &error)) << error.toStdString();
+        nfe = component();
+        nfe->Configuracoes.Arquivos.ArquivoServicos = writeTable(sim, u"servicos.ini"_s);
+        nfe->Configuracoes.Arquivos.PathSalvar = salvar();
+        nfe->Configuracoes.Arquivos.PathNFe = salvar();
+        nfe->Configuracoes.Arquivos.PathEvento = cancelados();
+        nfe->Configuracoes.Arquivos.PathInu = cancelados();
+        nfe->Configuracoes.Geral.Salvar = true;
+        nfe->Configuracoes.WebServices.TimeOut = 4000;
+        nfe->Configuracoes.WebServices.AguardarConsultaRet = 50;
+        nfe->Configuracoes.WebServices.IntervaloTentativas = 50;
+        nfe->Configuracoes.WebServices.Tentativas = 3;
+        nfe->OnStatusChange = [this] { statuses << int(nfe->Status()); };
+    }
+
+    // The services table of the simulator for SP homologation, with the test CA
+    // as the bundle the servers must chain to.
+    QString writeTable(const SefazSim &s, const QString &name)
+    {
+        QByteArray ini = "[TLS]\r\nArquivoCAs=" + TestPki::shared().caCertPem.toUtf8() + "\r\n[SP_Homologacao]\r\n";
+        for (Service sv : {Service::Autorizacao, Service::RetAutorizacao, Service::ConsultaProtocolo,
+                           Service::RecepcaoEvento, Service::Inutilizacao, Service::StatusServico})
+            ini += sefazsim::serviceName(sv).toUtf8() + '=' + s.url(sv).toUtf8() + "\r\n";
+        ini += "QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\r\n"
+               "urlChave=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\r\n";
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(writeFile(path, ini));
+        return path;
+    }
+
+    QString salvar() const { return dir.filePath(u"XML"_s); }
+    QString cancelados() const { return dir.filePath(u"XML/Cancelados"_s); }
+    bool saved(const QString &relative) const { return QFile::exists(dir.filePath(u"XML/"_s + relative)); }
+
+    // Loads a fresh contingency NFC-e into the component; returns its key.
+    QString load(qint64 numero = 1)
+    {
+        builder.numero(numero);
+        const QByteArray xml = builder.build(*nfe);
+        nfe->NotasFiscais.Clear();
+        nfe->NotasFiscais.LoadFromString(xml);
+        return builder.chave();
+    }
+
+    QString send() { return raised([this] { nfe->Enviar(u"1"_s, true, true, false); }); }
+
+    QString cancel(const QString &key, const QString &nProt)
+    {
+        nfe->EventoNFe.Evento.Clear();
+        TEventoItem &ev = nfe->EventoNFe.Evento.Add();
+        ev.InfEvento.CNPJ = TestPki::shared().cnpj;
+        ev.InfEvento.chNFe = key;
+        ev.InfEvento.dhEvento = QDateTime::currentDateTime();
+        ev.InfEvento.tpEvento = teCancelamento;
+        ev.InfEvento.detEvento.nProt = nProt;
+        ev.InfEvento.detEvento.xJust = u"Cancelado pelo Cliente p Operadora"_s;
+        return raised([this] { nfe->EnviarEvento(1); });
+    }
+
+    QTemporaryDir dir;
+    SefazSim sim{simOptions()};
+    std::unique_ptr<TACBrNFe> nfe;
+    NfceBuilder builder;
+    QList<int> statuses;
+};
+
+} // namespace
+
+TEST_F(WebServices, EnviarAuthorisesAndAttachesTheProtocol)
+{
+    const QString key = load();
+    ASSERT_EQ(send(), QString());
+    EXPECT_EQ(nfe->WebServices.Enviar.cStat, 100);
+    EXPECT_EQ(nfe->WebServices.Enviar.xMotivo, u"Autorizado o uso da NF-e"_s);
+    NotaFiscal &n = nfe->NotasFiscais.Items[0];
+    EXPECT_TRUE(n.Processada);
+    const auto held = sim.note(key);
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(n.NFe.procNFe.nProt, held->nProt);
+    EXPECT_EQ(n.NFe.procNFe.digVal, held->digVal);
+
+    // GravarXML now writes the authorised document.
+    const QString out = dir.filePath(u"nota-OK.Xml"_s);
+    nfe->NotasFiscais.GravarXML(out);
+    const QByteArray written = readFile(out);
+    EXPECT_TRUE(written.contains("<nfeProc")) << written.left(200).toStdString();
+    EXPECT_TRUE(written.contains(QByteArray("<nProt>" + held->nProt.toLatin1() + "</nProt>")));
+
+    // One synchronous lot "1" in a SOAP 1.2 envelope under the store certificate.
+    const QList<sefazsim::Record> reqs = sim.requests(Service::Autorizacao);
+    ASSERT_EQ(reqs.size(), 1);
+    EXPECT_TRUE(reqs[0].clientCertificate);
+    EXPECT_TRUE(reqs[0].contentType.startsWith("application/soap+xml; charset=utf-8; action=\"")) << reqs[0].contentType.toStdString();
+    EXPECT_TRUE(reqs[0].contentType.contains("NFeAutorizacao4/nfeAutorizacaoLote"));
+    EXPECT_TRUE(reqs[0].body.contains("http://www.w3.org/2003/05/soap-envelope"));
+    EXPECT_TRUE(reqs[0].message.contains("<idLote>1</idLote><indSinc>1</indSinc>"));
+    EXPECT_EQ(sim.requests(Service::RetAutorizacao).size(), 0);
+
+    EXPECT_TRUE(saved(u"1-env-lot.XML"_s));
+    EXPECT_TRUE(saved(u"1-pro-lot.XML"_s));
+    EXPECT_EQ(statuses, (QList<int>{stNFeRecepcao, stIdle}));
+}
+
+// The texts and codes the transmission and cancellation roads act on.
+TEST_F(WebServices, EnviarRaisesSefazRefusalsWithTheirReason)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &key)> arrange;
+        int cStat;
+        QString fragment;
+    };
+    QString twin;
+    const std::vector<Case> cases = {
+        {"duplicate", [&](const QString &k) { sim.seedAuthorised(k, u"ZGlnZXN0"_s); }, 204, u"Duplicidade"_s},
+        {"duplicate under the twin key",
+         [&](const QString &k) {
+             twin = nfe::chaveGemea(k);
+             sim.seedAuthorised(twin, u"ZGlnZXN0"_s);
+         },
+         539, u"Duplicidade"_s},
+        {"already cancelled", [&](const QString &k) { sim.seedCancelled(k); }, 218, u"ancelada"_s},
+        {"scripted refusal",
+         [&](const QString &) {
+             sim.push(Service::Autorizacao, Step::refuse(704, u"Rejeicao: NFC-e com Data-Hora de emissao atrasada"_s));
+         },
+         704, u"Data-Hora de emissao atrasada"_s},
+    };
+    qint64 numero = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = load(++numero);
+        c.arrange(key);
+        const QString error = send();
+        EXPECT_TRUE(error.contains(c.fragment)) << error.toStdString();
+        EXPECT_FALSE(isTryAgain(error)) << error.toStdString();
+        EXPECT_EQ(nfe->WebServices.Enviar.cStat, c.cStat);
+        EXPECT_EQ(nfe->WebServices.Enviar.xMotivo, error);
+        EXPECT_FALSE(nfe->NotasFiscais.Items[0].Processada);
+        if (c.cStat == 539) {
+            // The digest recovery takes the 44 characters after "NFe:".
+            const qsizetype at = error.indexOf(u"NFe:"_s);
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(error.mid(at + 4, 44), twin);
+            EXPECT_TRUE(error.contains(u"[chNFe:"_s + twin + u"]"_s));
+        }
+    }
+}
+
+// The send's fields start afresh: a time-out after a refusal leaves no stale code.
+TEST_F(WebServices, EnviarResetsItsAnswerAtEachSend)
+{
+    load(20);
+    sim.push(Service::Autorizacao, Step::refuse(999, u"Rejeicao: Erro nao catalogado"_s));
+    EXPECT_FALSE(send().isEmpty());
+    EXPECT_EQ(nfe->WebServices.Enviar.cStat, 999);
+    sim.push(Service::Autorizacao, Step::drop());
+    const QString error = send();
+    EXPECT_TRUE(isTryAgain(error)) << error.toStdString();
+    EXPECT_EQ(nfe->WebServices.Enviar.cStat, 0);
+    EXPECT_EQ(nfe->WebServices.Enviar.xMotivo, QString());
+}
+
+TEST_F(WebServices, ReceiptQueryAfter103HonoursWaitAndAttempts)
+{
+    nfe->Configuracoes.WebServices.AguardarConsultaRet = 300;
+    nfe->Configuracoes.WebServices.IntervaloTentativas = 200;
+    nfe->Configuracoes.WebServices.Tentativas = 3;
+
+    const QString key = load(30);
+    sim.push(Service::Autorizacao, Step::async(2)); // "in process" twice, then processed
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(send(), QString());
+    EXPECT_GE(clock.elapsed(), 300 + 2 * 200 - 30);
+    EXPECT_EQ(nfe->WebServices.Enviar.cStat, 100);
+    EXPECT_FALSE(nfe->WebServices.Enviar.Recibo.isEmpty());
+    EXPECT_EQ(nfe->WebServices.Retorno.cStat, 104);
+    EXPECT_TRUE(nfe->NotasFiscais.Items[0].Processada);
+    const QList<sefazsim::Record> queries = sim.requests(Service::RetAutorizacao);
+    ASSERT_EQ(queries.size(), 3);
+    EXPECT_TRUE(queries[0].message.contains(QByteArray("<nRec>" + nfe->WebServices.Enviar.Recibo.toLatin1() + "</nRec>")));
+    EXPECT_EQ(statuses, (QList<int>{stNFeRecepcao, stNFeRetRecepcao, stIdle}));
+    EXPECT_TRUE(sim.note(key).has_value());
+
+    // Still in process after the last attempt: try again later, not a refusal.
+    load(31);
+    sim.push(Service::Autorizacao, Step::async(5));
+    const QString error = send();
+    EXPECT_TRUE(error.contains(u"TimeOut"_s)) << error.toStdString();
+    EXPECT_EQ(sim.requests(Service::RetAutorizacao).size(), 3 + 3);
+}
+
+// Whatever goes wrong on the way, the roads see a text they retry on and the
+// document is not taken as refused.
+TEST_F(WebServices, TransportFailuresAreTryAgain)
+{
+    struct Case
+    {
+        const char *name;
+        Step step;
+    };
+    nfe->Configuracoes.WebServices.TimeOut = 800;
+    for (const Case &c : {Case{"dropped connection", Step::drop()}, Case{"HTTP error", Step::httpError(503)},
+                          Case{"answer after the time-out", Step::delay(3000)}}) {
+        SCOPED_TRACE(c.name);
+        load(40);
+        sim.push(Service::Autorizacao, c.step);
+        QElapsedTimer clock;
+        clock.start();
+        const QString error = send();
+        EXPECT_LT(clock.elapsed(), 800 + 1500);
+        EXPECT_TRUE(isTryAgain(error)) << error.toStdString();
+        EXPECT_EQ(nfe->WebServices.Enviar.cStat, 0);
+        EXPECT_FALSE(nfe->NotasFiscais.Items[0].Processada);
+    }
+}
+
+TEST_F(WebServices, ServerWithAnotherCaIsATryAgainFailure)
+{
+    SefazSim impostor(simOptions(true));
+    QString error;
+    ASSERT_TRUE(impostor.start(0, &error)) << error.toStdString();
+    nfe->Configuracoes.Arquivos.ArquivoServicos = writeTable(impostor, u"impostor.ini"_s);
+    load(50);
+    error = send();
+    EXPECT_TRUE(isTryAgain(error)) << error.toStdString();
+    EXPECT_TRUE(impostor.requests().isEmpty());
+}
+
+TEST_F(WebServices, ServiceMissingFromTheTableIsTryAgain)
+{
+    nfe->Configuracoes.WebServices.UF = u"AC"_s; // no section for it in the test table
+    load(51);
+    const QString error = send();
+    EXPECT_TRUE(error.contains(u"12007"_s)) << error.toStdString();
+    EXPECT_TRUE(error.contains(u"NFeAutorizacao4"_s));
+    EXPECT_TRUE(sim.requests().isEmpty());
+}
+
+// Certificate failures keep their own texts (the road stops the program on
+// them) and a locally refused structure says "Schema"; nothing reaches SEFAZ.
+TEST_F(WebServices, CertificateAndSchemaFailuresKeepTheirTexts)
+{
+    load(60);
+    nfe->Configuracoes.Certificados.ArquivoPFX = TestPki::shared().expiredPfx;
+    nfe->SSL.DescarregarCertificado();
+    EXPECT_TRUE(send().contains(u"Data de Validade do Certificado"_s));
+
+    nfe->Configuracoes.Certificados.ArquivoPFX = dir.filePath(u"Certificados"_s);
+    QDir().mkpath(nfe->Configuracoes.Certificados.ArquivoPFX);
+    nfe->Configuracoes.Certificados.NumeroSerie = u"0123456789ABCDEF"_s;
+    nfe->SSL.DescarregarCertificado();
+    EXPECT_TRUE(send().contains(u"não encontrado"_s));
+
+    nfe->Configuracoes.Certificados.ArquivoPFX = TestPki::shared().storePfx;
+    nfe->Configuracoes.Certificados.NumeroSerie.clear();
+    nfe->SSL.DescarregarCertificado();
+    load(61);
+    nfe->NotasFiscais.Items[0].NFe.Ide.xJust = u"curta"_s; // below the 15 characters of the layout
+    const QString error = send();
+    EXPECT_TRUE(error.contains(u"Schema"_s)) << error.toStdString();
+    EXPECT_TRUE(sim.requests().isEmpty());
+}
+
+TEST_F(WebServices, ConsultarFindsTheNoteOrTheDigestMismatch)
+{
+    // Held by SEFAZ with the same digest: the protocol is attached.
+    const QString key = load(70);
+    ASSERT_EQ(send(), QString());
+    load(70);
+    ASSERT_FALSE(nfe->NotasFiscais.Items[0].Processada);
+    EXPECT_EQ(raised([this] { nfe->Consultar(); }), QString());
+    EXPECT_TRUE(nfe->NotasFiscais.Items[0].Processada);
+    EXPECT_EQ(nfe->WebServices.Consulta.cStat, 100);
+    EXPECT_EQ(nfe->WebServices.Consulta.Protocolo, sim.note(key)->nProt);
+    EXPECT_TRUE(saved(key + u"-ped-sit.XML"_s));
+    EXPECT_TRUE(saved(key + u"-sit.XML"_s));
+
+    // Held with another digest.
+    const QString other = load(71);
+    sim.seedAuthorised(other, u"b3V0cm8gZGlnZXN0IGRhIFNFRkFa"_s);
+    const QString error = raised([this] { nfe->Consultar(); });
+    EXPECT_TRUE(error.contains(u"DigestValue do "_s)) << error.toStdString();
+    EXPECT_FALSE(nfe->NotasFiscais.Items[0].Processada);
+
+    // Unknown to SEFAZ: no error, not processed.
+    load(72);
+    EXPECT_EQ(raised([this] { nfe->Consultar(); }), QString());
+    EXPECT_EQ(nfe->WebServices.Consulta.cStat, 217);
+    EXPECT_FALSE(nfe->NotasFiscais.Items[0].Processada);
+
+    // An answer that says nothing about the note is not taken for "not there".
+    sim.push(Service::ConsultaProtocolo, Step::refuse(656, u"Rejeicao: Consumo Indevido"_s));
+    EXPECT_TRUE(raised([this] { nfe->Consultar(); }).contains(u"Consumo Indevido"_s));
+
+    // A failed exchange raises.
+    sim.push(Service::ConsultaProtocolo, Step::drop());
+    EXPECT_TRUE(isTryAgain(raised([this] { nfe->Consultar(); })));
+    EXPECT_EQ(statuses.mid(statuses.size() - 2), (QList<int>{stNFeConsulta, stIdle}));
+}
+
+TEST_F(WebServices, ConsultaByKeyGivesProtocolAndRetornoWS)
+{
+    const QString key = load(80);
+    ASSERT_EQ(send(), QString());
+    nfe->NotasFiscais.Clear();
+    nfe->WebServices.Consulta.NFeChave = u" "_s + key + u" "_s;
+    ASSERT_EQ(raised([this] { nfe->WebServices.Consulta.Executar(); }), QString());
+    const TNFeConsulta &c = nfe->WebServices.Consulta;
+    EXPECT_EQ(c.cStat, 100);
+    EXPECT_EQ(c.XMotivo, u"Autorizado o uso da NF-e"_s);
+    EXPECT_EQ(c.Protocolo, sim.note(key)->nProt);
+
+    // What the digest rebuild cuts out of the answer.
+    const QString ret = c.RetornoWS;
+    const qsizetype a = ret.indexOf(u"<protNFe"_s);
+    const qsizetype b = ret.indexOf(u"</protNFe>"_s);
+    ASSERT_GE(a, 0);
+    ASSERT_GT(b, a);
+    const QString prot = ret.mid(a, b + 10 - a);
+    const qsizetype d = prot.indexOf(u"<dhRecbto>"_s);
+    ASSERT_GE(d, 0);
+    const QString reception = prot.mid(d + 10, 19); // year-month-day T hours:minutes:seconds
+    EXPECT_TRUE(QDateTime::fromString(reception, u"yyyy-MM-ddTHH:mm:ss"_s).isValid()) << reception.toStdString();
+    const qsizetype v = ret.indexOf(u"<digVal>"_s);
+    const qsizetype w = ret.indexOf(u"</digVal>"_s);
+    ASSERT_GE(v, 0);
+    EXPECT_EQ(ret.mid(v + 8, w - v - 8), sim.note(key)->digVal);
+
+    // An unknown key: an answer without protocol, not an error.
+    nfe->WebServices.Consulta.NFeChave = nfe::chaveGemea(key);
+    ASSERT_EQ(raised([this] { nfe->WebServices.Consulta.Executar(); }), QString());
+    EXPECT_EQ(nfe->WebServices.Consulta.cStat, 217);
+    EXPECT_EQ(nfe->WebServices.Consulta.Protocolo, QString());
+}
+
+TEST_F(WebServices, CancellationEventAcceptedThenDuplicate)
+{
+    const QString key = load(90);
+    ASSERT_EQ(send(), QString());
+    const QString nProt = sim.note(key)->nProt;
+    statuses.clear();
+
+    ASSERT_EQ(cancel(key, nProt), QString());
+    const TRetEventoNFe &ret = nfe->WebServices.EnvEvento.EventoRetorno;
+    EXPECT_EQ(ret.cStat, 128);
+    ASSERT_EQ(ret.retEvento.size(), 1);
+    EXPECT_EQ(ret.retEvento[0].RetInfEvento.cStat, 135);
+    EXPECT_EQ(ret.retEvento[0].RetInfEvento.nProt, sim.note(key)->cancelProtocol);
+    EXPECT_TRUE(sim.note(key)->cancelled);
+    EXPECT_EQ(statuses, (QList<int>{stNFeEvento, stIdle}));
+
+    EXPECT_TRUE(saved(u"Cancelados/1-ped-eve.XML"_s));
+    EXPECT_TRUE(saved(u"Cancelados/1-eve.XML"_s));
+    EXPECT_TRUE(saved(key + u"1-eve.XML"_s));
+    const QString procPath = dir.filePath(u"XML/Cancelados/110111"_s + key + u"01-procEventoNFe.XML"_s);
+    const QByteArray proc = readFile(procPath);
+    EXPECT_TRUE(proc.startsWith(R"(<?xml version="1.0" encoding="UTF-8"?><procEventoNFe versao="1.00")"));
+    EXPECT_TRUE(proc.contains("<evento"));
+    EXPECT_TRUE(proc.contains("<retEvento"));
+    EXPECT_TRUE(proc.contains("<cStat>135</cStat>"));
+
+    // Sent again: SEFAZ's duplicate answer, raised with its reason.
+    const QString error = cancel(key, nProt);
+    EXPECT_TRUE(error.contains(u"Duplicidade"_s)) << error.toStdString();
+    EXPECT_EQ(nfe->WebServices.EnvEvento.EventoRetorno.retEvento[0].RetInfEvento.cStat, 573);
+    EXPECT_FALSE(isTryAgain(error));
+
+    // A failed exchange is retried at the next tick.
+    sim.push(Service::RecepcaoEvento, Step::drop());
+    EXPECT_TRUE(isTryAgain(cancel(key, nProt)));
+}
+
+TEST_F(WebServices, InutilizaApprovesShowsTheSummaryAndRefusesTheSameRangeAgain)
+{
+    RecordingSeam seam;
+    rtl::setDialogs(&seam);
+    const auto restore = qScopeGuard([] { rtl::setDialogs(nullptr); });
+    nfe->Configuracoes.WebServices.Visualizar = true;
+    const QString cnpj = TestPki::shared().cnpj;
+    const QString just = u"Rejeitada pelo Fisco - SEFAZ"_s;
+
+    ASSERT_EQ(raised([&] { nfe->WebServices.Inutiliza(cnpj, just, 26, 65, 1, 100, 110); }), QString());
+    const TNFeInutilizacao &inu = nfe->WebServices.Inutilizacao;
+    EXPECT_EQ(inu.cStat, 102);
+    EXPECT_FALSE(inu.Protocolo.isEmpty());
+    EXPECT_TRUE(inu.dhRecbto.isValid());
+    ASSERT_EQ(sim.invalidated().size(), 1);
+    EXPECT_EQ(sim.invalidated()[0].nProt, inu.Protocolo);
+    ASSERT_EQ(seam.boxes.size(), 1);
+    EXPECT_TRUE(seam.boxes[0].text.contains(u"Status Código: 102"_s)) << seam.boxes[0].text.toStdString();
+    EXPECT_TRUE(seam.boxes[0].text.contains(u"Ambiente: Homologação"_s));
+    EXPECT_EQ(statuses, (QList<int>{stNFeInutilizacao, stIdle}));
+
+    const QString base = inu.ID.mid(2);
+    EXPECT_TRUE(saved(u"Cancelados/"_s + base + u"-ped-inu.xml"_s));
+    EXPECT_TRUE(saved(u"Cancelados/"_s + base + u"-inu.xml"_s));
+    const QByteArray proc = readFile(dir.filePath(u"XML/Cancelados/"_s + base + u"-procInutNFe.xml"_s));
+    EXPECT_TRUE(proc.contains("<procInutNFe versao=\"4.00\""));
+    EXPECT_TRUE(proc.contains("<inutNFe"));
+    EXPECT_TRUE(proc.contains("<retInutNFe"));
+
+    // The same range again: SEFAZ refuses, the box shows first, the call raises.
+    const QString error = raised([&] { nfe->WebServices.Inutiliza(cnpj, just, 26, 65, 1, 105, 105); });
+    EXPECT_TRUE(error.startsWith(u"Rejeicao"_s)) << error.toStdString();
+    EXPECT_EQ(nfe->WebServices.Inutilizacao.cStat, 206);
+    EXPECT_EQ(seam.boxes.size(), 2);
+
+    // The component's own checks raise before anything is sent.
+    const int before = sim.requests().size();
+    EXPECT_TRUE(raised([&] { nfe->WebServices.Inutiliza(u"11111111111111"_s, just, 26, 65, 1, 1, 1); })
+                    .contains(u"inválido"_s));
+    EXPECT_EQ(sim.requests().size(), before);
+}
+
+TEST_F(WebServices, StatusServicoAnswersWithoutRaisingForAStoppedService)
+{
+    ASSERT_EQ(raised([this] { nfe->WebServices.StatusServico.Executar(); }), QString());
+    EXPECT_EQ(nfe->WebServices.StatusServico.cStat, 107);
+    EXPECT_EQ(nfe->WebServices.StatusServico.xMotivo, u"Servico em Operacao"_s);
+    EXPECT_EQ(statuses, (QList<int>{stNFeStatusServico, stIdle}));
+    // Every saved exchange has a "-" in its name (the parameters form deletes "*-*.*").
+    const QStringList files = QDir(salvar()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 2);
+    for (const QString &f : files)
+        EXPECT_TRUE(f.contains(u'-')) << f.toStdString();
+
+    sim.push(Service::StatusServico, Step::refuse(109, u"Servico Paralisado sem Previsao"_s));
+    ASSERT_EQ(raised([this] { nfe->WebServices.StatusServico.Executar(); }), QString());
+    EXPECT_EQ(nfe->WebServices.StatusServico.cStat, 109);
+
+    sim.push(Service::StatusServico, Step::httpError(500));
+    EXPECT_TRUE(isTryAgain(raised([this] { nfe->WebServices.StatusServico.Executar(); })));
+}
+
+// A timer that fires while a send waits cannot start a second SEFAZ call.
+TEST_F(WebServices, CallInsideAWaitingCallIsRefused)
+{
+    load(100);
+    sim.push(Service::Autorizacao, Step::delay(600));
+    QString inner = u"not run"_s;
+    QTimer::singleShot(100, [&] { inner = raised([this] { nfe->WebServices.StatusServico.Executar(); }); });
+    EXPECT_EQ(send(), QString());
+    EXPECT_TRUE(isTryAgain(inner)) << inner.toStdString();
+    EXPECT_TRUE(sim.requests(Service::StatusServico).isEmpty());
+    EXPECT_EQ(raised([this] { nfe->WebServices.StatusServico.Executar(); }), QString());
+}
+
+// The simulator checks what it receives: a signature that does not verify is
+// refused with SEFAZ's code.
+TEST_F(WebServices, SimulatorRefusesABrokenSignature)
+{
+    load(110);
+    QByteArray xml = nfe->NotasFiscais.Items[0].XMLOriginal();
+    const qsizetype at = xml.indexOf("<xProd>");
+    ASSERT_GT(at, 0);
+    xml.insert(at + 7, "X"); // changes signed content without re-signing
+    nfe->NotasFiscais.Clear();
+    nfe->NotasFiscais.LoadFromString(xml);
+    const QString error = send();
+    EXPECT_EQ(nfe->WebServices.Enviar.cStat, 297) << error.toStdString();
+    EXPECT_TRUE(error.contains(u"Assinatura"_s));
+}
