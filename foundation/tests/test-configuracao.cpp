@@ -509,6 +509,15 @@ TEST_F(Configuracao, PasswordStaysPlainInTheObjectAndScrambledInTheFile)
     EXPECT_EQ(o().BancoSenha, senha);
 }
 
+TEST_F(Configuracao, PasswordScrambledWithAnotherTableSetReadsAsAnotherText)
+{
+    AtribuiTabelasArquivosMestre();
+    escreve({ u"[SERVIDOR]"_s, u"BancoSenha="_s + EncryptSTR(u"SENHA 77"_s, 11), u"BancoPorta=6543"_s });
+    EXPECT_NO_THROW(LeIniFile(u"TODOS"_s, u"INI"_s, G));
+    EXPECT_NE(o().BancoSenha, u"SENHA 77"_s);
+    EXPECT_EQ(o().BancoPorta, u"6543"_s) << "nothing stops the read";
+}
+
 TEST_F(Configuracao, BadStateIndexStopsTheReadBeforeTheLaterGroups)
 {
     for (const QString &indice : { u"27"_s, u"-1"_s, u"x"_s }) {
