@@ -14,8 +14,8 @@ using namespace TFuncGerais;
 namespace {
 
 // Access key: state 35, 2401, CNPJ 12345678000190, model 65, series 001,
-// number 000001234, emission type 1, code 00001234, check digit 5.
-const QString kChave = QStringLiteral("35240112345678000190650010000012341000012345");
+// number 000001234, emission type 1, code 00001234, check digit 3.
+const QString kChave = QStringLiteral("35240112345678000190650010000012341000012343");
 
 class EventLog : public ::testing::Test
 {
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(GravaLog, NoteLines,
                           "000001234"
                           "001"
                           "100"
-                          "35240112345678000190650010000012341000012345"
+                          "35240112345678000190650010000012341000012343"
                           "Autorizado o uso da NF-e" },
         NoteCase { "highestNumberAndSeries", QStringLiteral("231231"),
             QStringLiteral("35231212345678000190659999999999991000000019"), QStringLiteral("539"),
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(GravaLog, NoteLines,
             "000001234"
             "001"
             "888"
-            "35240112345678000190650010000012341000012345"
+            "35240112345678000190650010000012341000012343"
             "Data n\xE3o encontrada" },
         NoteCase { "gerenciadorError", QStringLiteral("240105"), kChave, QStringLiteral("ERR"), QString(),
             "05/01/2024"
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(GravaLog, NoteLines,
             "000001234"
             "001"
             "ERR"
-            "35240112345678000190650010000012341000012345" },
+            "35240112345678000190650010000012341000012343" },
         // Values are joined as given: a short key shifts what follows, nothing is padded.
         NoteCase { "shortKeyIsNotPadded", QStringLiteral("240105"),
             QStringLiteral("352401123456780001906500100"), QStringLiteral("800"), QStringLiteral("x"),
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(GravaLog, NoteLines,
             "000001234"
             "001"
             "100"
-            "35240112345678000190650010000012341000012345"
+            "35240112345678000190650010000012341000012343"
             "falha  05/01/202409:05:07240105forjada fim ok" }),
     [](const auto &info) { return std::string(info.param.name); });
 
