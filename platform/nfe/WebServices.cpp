@@ -32,12 +32,12 @@ struct Servico
     const char *raizResposta;
 };
 
-const Servico kAutorizacao{"NFeAutorizacao4", "nfeAutorizacaoLote", "retEnviNFe"};
-const Servico kRetAutorizacao{"NFeRetAutorizacao4", "nfeRetAutorizacaoLote", "retConsReciNFe"};
-const Servico kConsulta{"NFeConsultaProtocolo4", "nfeConsultaNF", "retConsSitNFe"};
-const Servico kEvento{"NFeRecepcaoEvento4", "nfeRecepcaoEvento", "retEnvEvento"};
-const Servico kInutilizacao{"NFeInutilizacao4", "nfeInutilizacaoNF", "retInutNFe"};
-const Servico kStatus{"NFeStatusServico4", "nfeStatusServicoNF", "retConsStatServ"};
+const Servico kAutorizacao { "NFeAutorizacao4", "nfeAutorizacaoLote", "retEnviNFe" };
+const Servico kRetAutorizacao { "NFeRetAutorizacao4", "nfeRetAutorizacaoLote", "retConsReciNFe" };
+const Servico kConsulta { "NFeConsultaProtocolo4", "nfeConsultaNF", "retConsSitNFe" };
+const Servico kEvento { "NFeRecepcaoEvento4", "nfeRecepcaoEvento", "retEnvEvento" };
+const Servico kInutilizacao { "NFeInutilizacao4", "nfeInutilizacaoNF", "retInutNFe" };
+const Servico kStatus { "NFeStatusServico4", "nfeStatusServicoNF", "retConsStatServ" };
 
 const QByteArray kNs = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
 
@@ -63,7 +63,11 @@ public:
 class Progresso final
 {
 public:
-    Progresso(TACBrNFe &c, TStatusACBrNFe s) : m_c(c) { m_c.setStatus(s); }
+    Progresso(TACBrNFe &c, TStatusACBrNFe s)
+        : m_c(c)
+    {
+        m_c.setStatus(s);
+    }
     ~Progresso() { m_c.setStatus(stIdle); }
     Progresso(const Progresso &) = delete;
     Progresso &operator=(const Progresso &) = delete;
@@ -103,8 +107,9 @@ QString pastaSalvar(const TACBrNFe &c)
 
 QString pastaEvento(const TACBrNFe &c)
 {
-    return c.Configuracoes.Arquivos.PathEvento.trimmed().isEmpty() ? pastaSalvar(c)
-                                                                   : pasta(c.Configuracoes.Arquivos.PathEvento);
+    return c.Configuracoes.Arquivos.PathEvento.trimmed().isEmpty()
+        ? pastaSalvar(c)
+        : pasta(c.Configuracoes.Arquivos.PathEvento);
 }
 
 QString pastaInu(const TACBrNFe &c)
@@ -174,7 +179,7 @@ struct Resposta
 {
     nfe::XmlDocument doc;
     xmlNodePtr ret = nullptr; // the answer's root element (retEnviNFe...)
-    QByteArray xml;           // that element serialised alone
+    QByteArray xml; // that element serialised alone
 };
 
 QString textoFault(xmlNodePtr root)
@@ -199,8 +204,9 @@ Resposta chamar(TACBrNFe &c, const net::HttpsSettings &transp, const Servico &s,
     const QString nome = QString::fromLatin1(s.nome);
     const QString url = tabela.endereco(uf, tpAmb, nome);
     if (url.isEmpty())
-        throw EACBrNFeException(u"Erro 12007: endereço do serviço %1 não encontrado na tabela de serviços (%2, %3)"_s
-                                    .arg(nome, nfe::TabelaServicos::secao(uf, tpAmb), tabela.arquivo()));
+        throw EACBrNFeException(
+            u"Erro 12007: endereço do serviço %1 não encontrado na tabela de serviços (%2, %3)"_s.arg(
+                nome, nfe::TabelaServicos::secao(uf, tpAmb), tabela.arquivo()));
     QString ns = tabela.endereco(uf, tpAmb, nome + u"_Namespace"_s);
     if (ns.isEmpty())
         ns = u"http://www.portalfiscal.inf.br/nfe/wsdl/"_s + nome;
@@ -233,7 +239,8 @@ Resposta chamar(TACBrNFe &c, const net::HttpsSettings &transp, const Servico &s,
     try {
         out.doc = nfe::XmlDocument::parse(r.body);
     } catch (const EACBrNFeException &e) {
-        throw EACBrNFeException(u"Erro Interno 12004: resposta inválida do serviço %1: %2"_s.arg(nome, e.message()));
+        throw EACBrNFeException(
+            u"Erro Interno 12004: resposta inválida do serviço %1: %2"_s.arg(nome, e.message()));
     }
     out.ret = nfe::findDescendant(out.doc.root(), s.raizResposta);
     if (!out.ret) {
@@ -257,21 +264,23 @@ QDateTime dataHora(xmlNodePtr parent, const char *name)
 
 // With Visualizar on, the component shows its own summary of SEFAZ's answer.
 void visualizar(const TACBrNFe &c, int cStat, const QString &xMotivo, const QString &verAplic, int cUF,
-                const QDateTime &dhRecbto, const QString &versao = u"4.00"_s)
+    const QDateTime &dhRecbto, const QString &versao = u"4.00"_s)
 {
     if (!c.Configuracoes.WebServices.Visualizar)
         return;
-    const QString ambiente = c.Configuracoes.WebServices.Ambiente == taProducao ? u"Produção"_s : u"Homologação"_s;
-    const QString texto = u"Versão Layout: "_s + versao + u"\nAmbiente: "_s + ambiente + u"\nVersão Aplicativo: "_s
-        + verAplic + u"\nStatus Código: "_s + QString::number(cStat) + u"\nStatus Descrição: "_s + xMotivo
-        + u"\nUF: "_s + nfe::siglaUF(cUF) + u"\nRecebimento: "_s
+    const QString ambiente
+        = c.Configuracoes.WebServices.Ambiente == taProducao ? u"Produção"_s : u"Homologação"_s;
+    const QString texto = u"Versão Layout: "_s + versao + u"\nAmbiente: "_s + ambiente
+        + u"\nVersão Aplicativo: "_s + verAplic + u"\nStatus Código: "_s + QString::number(cStat)
+        + u"\nStatus Descrição: "_s + xMotivo + u"\nUF: "_s + nfe::siglaUF(cUF) + u"\nRecebimento: "_s
         + (dhRecbto.isValid() ? rtl::DateTimeToStr(dhRecbto) : QString());
     rtl::dialogs().information(texto, u"Resposta da SEFAZ"_s);
 }
 
 QString motivoOuCodigo(int cStat, const QString &xMotivo)
 {
-    return xMotivo.trimmed().isEmpty() ? u"Rejeicao: cStat %1 sem motivo informado"_s.arg(cStat) : xMotivo.trimmed();
+    return xMotivo.trimmed().isEmpty() ? u"Rejeicao: cStat %1 sem motivo informado"_s.arg(cStat)
+                                       : xMotivo.trimmed();
 }
 
 QString chaveDe(const NotaFiscal &n)
@@ -343,7 +352,7 @@ void consultarChave(TACBrNFe &c, const net::HttpsSettings &transp, TNFeConsulta 
         con.dhRecbto = dataHora(inf, "dhRecbto");
     }
     visualizar(c, con.cStat, con.XMotivo, nfe::childText(r.ret, "verAplic"), inteiro(r.ret, "cUF"),
-               dataHora(r.ret, "dhRecbto"));
+        dataHora(r.ret, "dhRecbto"));
 }
 
 // SEFAZ's answers to a status query that say what it holds of the key; any
@@ -352,7 +361,17 @@ void consultarChave(TACBrNFe &c, const net::HttpsSettings &transp, TNFeConsulta 
 bool respostaDefinitiva(int cStat)
 {
     switch (cStat) {
-    case 100: case 101: case 110: case 150: case 151: case 155: case 217: case 301: case 302: case 303: case 613:
+    case 100:
+    case 101:
+    case 110:
+    case 150:
+    case 151:
+    case 155:
+    case 217:
+    case 301:
+    case 302:
+    case 303:
+    case 613:
         return true;
     default:
         return false;
@@ -361,7 +380,8 @@ bool respostaDefinitiva(int cStat)
 
 // The receipt query after an answer 103: waits AguardarConsultaRet, then asks up
 // to Tentativas times, IntervaloTentativas apart, while the lot is in process.
-Resposta consultarRecibo(TACBrNFe &c, const net::HttpsSettings &transp, TNFeRetRecepcao &ret, const QString &recibo)
+Resposta consultarRecibo(
+    TACBrNFe &c, const net::HttpsSettings &transp, TNFeRetRecepcao &ret, const QString &recibo)
 {
     c.setStatus(stNFeRetRecepcao);
     ret.Recibo = recibo;
@@ -384,9 +404,9 @@ Resposta consultarRecibo(TACBrNFe &c, const net::HttpsSettings &transp, TNFeRetR
     }
     // SEFAZ holds the lot: the next send of the note meets it as a duplicate and
     // recovers the protocol, so this is "try again later".
-    throw EACBrNFeException(u"TimeOut 12002: lote com recibo %1 ainda em processamento na SEFAZ após %2 consulta(s)"_s
-                                .arg(recibo)
-                                .arg(tentativas));
+    throw EACBrNFeException(
+        u"TimeOut 12002: lote com recibo %1 ainda em processamento na SEFAZ após %2 consulta(s)"_s.arg(recibo)
+            .arg(tentativas));
 }
 
 } // namespace
@@ -418,8 +438,9 @@ bool TNFeStatusServico::Executar()
     *this = TNFeStatusServico();
     m_owner = &c;
     const net::HttpsSettings transp = transporte(c, c.WebServices.ArquivoCAs);
-    const QByteArray msg = "<consStatServ " + kNs + " versao=\"4.00\"><tpAmb>" + QByteArray::number(tpAmbDe(c))
-        + "</tpAmb><cUF>" + QByteArray::number(nfe::codigoUF(c.Configuracoes.WebServices.UF.value()))
+    const QByteArray msg = "<consStatServ " + kNs + " versao=\"4.00\"><tpAmb>"
+        + QByteArray::number(tpAmbDe(c)) + "</tpAmb><cUF>"
+        + QByteArray::number(nfe::codigoUF(c.Configuracoes.WebServices.UF.value()))
         + "</cUF><xServ>STATUS</xServ></consStatServ>";
     // Named with a "-": the parameters form deletes "*-*.*" from the save folder
     // after its test.
@@ -440,15 +461,16 @@ bool TNFeStatusServico::Executar()
     return true;
 }
 
-void TWebServices::Inutiliza(const QString &CNPJ, const QString &AJustificativa, int Ano, int Modelo, int Serie,
-                             int NumeroInicial, int NumeroFinal)
+void TWebServices::Inutiliza(const QString &CNPJ, const QString &AJustificativa, int Ano, int Modelo,
+    int Serie, int NumeroInicial, int NumeroFinal)
 {
     Exclusivo exclusivo;
     TACBrNFe &c = *m_owner;
     Progresso progresso(c, stNFeInutilizacao);
     Inutilizacao = TNFeInutilizacao();
     const net::HttpsSettings transp = transporte(c, ArquivoCAs);
-    const QByteArray pedido = c.GerarInutilizacao(CNPJ, AJustificativa, Ano, Modelo, Serie, NumeroInicial, NumeroFinal);
+    const QByteArray pedido
+        = c.GerarInutilizacao(CNPJ, AJustificativa, Ano, Modelo, Serie, NumeroInicial, NumeroFinal);
     c.ValidarOuLevantar(pedido, nfe::SchemaValidator::arquivoInutilizacao());
     const QString id = c.InutNFe.ID;
     const QString base = id.startsWith(u"ID"_s) ? id.mid(2) : id;
@@ -469,13 +491,13 @@ void TWebServices::Inutiliza(const QString &CNPJ, const QString &AJustificativa,
     Inutilizacao.tpAmb = inteiro(inf, "tpAmb");
     Inutilizacao.RetornoWS = r.xml;
     visualizar(c, Inutilizacao.cStat, Inutilizacao.xMotivo, Inutilizacao.verAplic, Inutilizacao.cUF,
-               Inutilizacao.dhRecbto);
+        Inutilizacao.dhRecbto);
 
     if (Inutilizacao.cStat != 102)
         throw EACBrNFeException(motivoOuCodigo(Inutilizacao.cStat, Inutilizacao.xMotivo));
     if (c.Configuracoes.Geral.Salvar || c.Configuracoes.Arquivos.Salvar)
         gravar(pastaInu(c), base + u"-procInutNFe.xml"_s,
-               "<procInutNFe versao=\"4.00\" " + kNs + '>' + semDeclaracao(pedido) + r.xml + "</procInutNFe>");
+            "<procInutNFe versao=\"4.00\" " + kNs + '>' + semDeclaracao(pedido) + r.xml + "</procInutNFe>");
 }
 
 // ---------------------------------------------------------------- TACBrNFe's sends
@@ -488,12 +510,14 @@ bool TACBrNFe::Enviar(const QString &ALote, bool /*Imprimir*/, bool Sincrono, bo
     Progresso progresso(*this, stNFeRecepcao);
 
     const QString lote = ALote.trimmed();
-    if (lote.isEmpty() || lote.size() > 15 || !std::all_of(lote.begin(), lote.end(), [](QChar ch) { return ch.isDigit(); }))
+    if (lote.isEmpty() || lote.size() > 15
+        || !std::all_of(lote.begin(), lote.end(), [](QChar ch) { return ch.isDigit(); }))
         throw EACBrNFeException(u"Número do lote inválido: \"%1\""_s.arg(ALote));
     if (NotasFiscais.Count() == 0)
         throw EACBrNFeException(u"Nenhuma NF-e carregada para enviar"_s);
     if (NotasFiscais.Count() > 50)
-        throw EACBrNFeException(u"Um lote aceita no máximo 50 NF-e (%1 carregadas)"_s.arg(NotasFiscais.Count()));
+        throw EACBrNFeException(
+            u"Um lote aceita no máximo 50 NF-e (%1 carregadas)"_s.arg(NotasFiscais.Count()));
 
     const net::HttpsSettings transp = transporte(*this, WebServices.ArquivoCAs);
     QByteArray notas;
@@ -505,8 +529,8 @@ bool TACBrNFe::Enviar(const QString &ALote, bool /*Imprimir*/, bool Sincrono, bo
             throw EACBrNFeException(erro);
         notas += semDeclaracao(nfeXml);
     }
-    const QByteArray enviNFe = "<enviNFe " + kNs + " versao=\"4.00\"><idLote>" + lote.toLatin1() + "</idLote><indSinc>"
-        + (Sincrono ? "1" : "0") + "</indSinc>" + notas + "</enviNFe>";
+    const QByteArray enviNFe = "<enviNFe " + kNs + " versao=\"4.00\"><idLote>" + lote.toLatin1()
+        + "</idLote><indSinc>" + (Sincrono ? "1" : "0") + "</indSinc>" + notas + "</enviNFe>";
     salvar(*this, pastaSalvar(*this), lote + u"-env-lot.XML"_s, enviNFe);
     const Resposta r = chamar(*this, transp, kAutorizacao, enviNFe);
     salvar(*this, pastaSalvar(*this), lote + u"-pro-lot.XML"_s, r.xml);
@@ -563,8 +587,8 @@ bool TACBrNFe::Consultar(const QString &AChave, bool /*AExtrairEventos*/)
             const QString local = nfe::digestValue(nfe::XmlDocument::parse(nota->XMLAssinado()).root());
             if (!con.digVal.isEmpty() && local != con.digVal)
                 throw EACBrNFeException(
-                    u"DigestValue do documento difere do registrado na SEFAZ (chave %1: local %2, SEFAZ %3)"_s.arg(
-                        chave, local, con.digVal));
+                    u"DigestValue do documento difere do registrado na SEFAZ (chave %1: local %2, SEFAZ %3)"_s
+                        .arg(chave, local, con.digVal));
             nota->AnexarProtocolo(con.protNFe);
         }
         return true;
@@ -629,17 +653,19 @@ bool TACBrNFe::EnviarEvento(int idLote)
             const TEventoItem &ev = EventoNFe.Evento[i];
             if (ev.InfEvento.chNFe != ri.chNFe || ev.InfEvento.nSeqEvento != ri.nSeqEvento)
                 continue;
-            const QString nome = ri.tpEvento + ri.chNFe + QString::number(ri.nSeqEvento).rightJustified(2, u'0')
-                + u"-procEventoNFe.XML"_s;
+            const QString nome = ri.tpEvento + ri.chNFe
+                + QString::number(ri.nSeqEvento).rightJustified(2, u'0') + u"-procEventoNFe.XML"_s;
             gravar(pastaEvento(*this), nome,
-                   "<procEventoNFe versao=\"1.00\" " + kNs + '>' + semDeclaracao(ev.XML) + ri.XML + "</procEventoNFe>");
+                "<procEventoNFe versao=\"1.00\" " + kNs + '>' + semDeclaracao(ev.XML) + ri.XML
+                    + "</procEventoNFe>");
         }
     }
 
     if (ret.cStat != 128)
         throw EACBrNFeException(motivoOuCodigo(ret.cStat, ret.xMotivo));
     if (ret.retEvento.isEmpty())
-        throw EACBrNFeException(u"Erro Interno 12004: SEFAZ processou o lote de eventos sem retornar o evento"_s);
+        throw EACBrNFeException(
+            u"Erro Interno 12004: SEFAZ processou o lote de eventos sem retornar o evento"_s);
     for (const TRetEventoItem &item : std::as_const(ret.retEvento)) {
         const TRetInfEvento &ri = item.RetInfEvento;
         if (ri.cStat != 135 && ri.cStat != 136 && ri.cStat != 155)

@@ -30,7 +30,7 @@ const QByteArray kSoap = "application/soap+xml; charset=utf-8";
 // The try-again fragments the roads look for.
 bool isTryAgain(const QString &text)
 {
-    for (const char *f : {"TimeOut", "12002", "12004", "12007"})
+    for (const char *f : { "TimeOut", "12002", "12004", "12007" })
         if (text.contains(QLatin1String(f)))
             return true;
     return false;
@@ -67,16 +67,16 @@ struct Fixture
 {
     explicit Fixture(HttpAnswer answer, bool otherCa = false)
         : server(serverSettings(otherCa), [this, answer](const HttpRequest &r) {
-              ++calls;
-              last = r;
-              return answer;
-          })
+            ++calls;
+            last = r;
+            return answer;
+        })
     {
         QString error;
         started = server.start(0, &error);
         EXPECT_TRUE(started) << error.toStdString();
     }
-    std::atomic<int> calls{0};
+    std::atomic<int> calls { 0 };
     HttpRequest last; // read only after the client returned
     HttpsTestServer server;
     bool started = false;
@@ -94,7 +94,8 @@ HttpAnswer okAnswer(const QByteArray &body = "<ok/>")
 TEST(HttpsClient, PostsOverMutualTlsAndReturnsTheBody)
 {
     Fixture f(okAnswer("<retConsStatServ/>"));
-    const net::HttpsResponse r = net::HttpsClient(clientSettings()).post(urlOf(f.server), "<consStatServ/>", kSoap);
+    const net::HttpsResponse r
+        = net::HttpsClient(clientSettings()).post(urlOf(f.server), "<consStatServ/>", kSoap);
     ASSERT_TRUE(r.ok) << r.errorText.toStdString();
     EXPECT_EQ(r.httpStatus, 200);
     EXPECT_EQ(r.body, "<retConsStatServ/>");
@@ -126,25 +127,25 @@ TEST(HttpsClient, TransportFailuresAreTryAgainTexts)
     http503.status = 503;
     http503.reason = "Service Unavailable";
     const std::vector<Case> cases = {
-        {"server certificate from another CA", okAnswer(), true, nullptr, "12004", false},
-        {"server chain not in the configured bundle (system bundle)", okAnswer(), false,
-         [](net::HttpsSettings &s) { s.caCertificates.clear(); }, "12004", false},
-        {"no client certificate", okAnswer(), false,
-         [](net::HttpsSettings &s) {
-             s.localCertificate = QSslCertificate();
-             s.privateKey = QSslKey();
-         },
-         "12004", false},
-        {"connection dropped by the server", drop, false, nullptr, "12004", true},
-        {"HTTP error status", http503, false, nullptr, "HTTP 503", true},
-        {"proxy that refuses", okAnswer(), false,
-         [](net::HttpsSettings &s) {
-             QTcpServer probe;
-             probe.listen(QHostAddress::LocalHost, 0);
-             s.proxyHost = u"127.0.0.1"_s;
-             s.proxyPort = probe.serverPort(); // closed again when the probe goes
-         },
-         "12004", false},
+        { "server certificate from another CA", okAnswer(), true, nullptr, "12004", false },
+        { "server chain not in the configured bundle (system bundle)", okAnswer(), false,
+            [](net::HttpsSettings &s) { s.caCertificates.clear(); }, "12004", false },
+        { "no client certificate", okAnswer(), false,
+            [](net::HttpsSettings &s) {
+                s.localCertificate = QSslCertificate();
+                s.privateKey = QSslKey();
+            },
+            "12004", false },
+        { "connection dropped by the server", drop, false, nullptr, "12004", true },
+        { "HTTP error status", http503, false, nullptr, "HTTP 503", true },
+        { "proxy that refuses", okAnswer(), false,
+            [](net::HttpsSettings &s) {
+                QTcpServer probe;
+                probe.listen(QHostAddress::LocalHost, 0);
+                s.proxyHost = u"127.0.0.1"_s;
+                s.proxyPort = probe.serverPort(); // closed again when the probe goes
+            },
+            "12004", false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,14 +199,15 @@ TEST(HttpsClient, TimeOutReturnsWithinTheSetting)
         int serverDelayMs;
         int expectedMs;
     };
-    for (const Case c : {Case{400, 4000, 400}, Case{0, 9000, net::kDefaultTimeoutMs}}) {
+    for (const Case c : { Case { 400, 4000, 400 }, Case { 0, 9000, net::kDefaultTimeoutMs } }) {
         SCOPED_TRACE(c.timeoutMs);
         HttpAnswer slow = okAnswer();
         slow.delayMs = c.serverDelayMs;
         Fixture f(slow);
         QElapsedTimer clock;
         clock.start();
-        const net::HttpsResponse r = net::HttpsClient(clientSettings(c.timeoutMs)).post(urlOf(f.server), "<x/>", kSoap);
+        const net::HttpsResponse r
+            = net::HttpsClient(clientSettings(c.timeoutMs)).post(urlOf(f.server), "<x/>", kSoap);
         const qint64 elapsed = clock.elapsed();
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.errorText.contains(u"TimeOut"_s)) << r.errorText.toStdString();
@@ -252,17 +254,17 @@ TEST(HttpsClient, EveryQtFailureCodeMapsToATryAgainText)
         const char *fragment;
     };
     const Case cases[] = {
-        {QNetworkReply::HostNotFoundError, "12007"},
-        {QNetworkReply::ProxyNotFoundError, "12007"},
-        {QNetworkReply::TimeoutError, "TimeOut"},
-        {QNetworkReply::ProxyTimeoutError, "12002"},
-        {QNetworkReply::ConnectionRefusedError, "12004"},
-        {QNetworkReply::RemoteHostClosedError, "12004"},
-        {QNetworkReply::SslHandshakeFailedError, "12004"},
-        {QNetworkReply::TemporaryNetworkFailureError, "12004"},
-        {QNetworkReply::ProxyAuthenticationRequiredError, "12004"},
-        {QNetworkReply::UnknownNetworkError, "12004"},
-        {QNetworkReply::ProtocolFailure, "12004"},
+        { QNetworkReply::HostNotFoundError, "12007" },
+        { QNetworkReply::ProxyNotFoundError, "12007" },
+        { QNetworkReply::TimeoutError, "TimeOut" },
+        { QNetworkReply::ProxyTimeoutError, "12002" },
+        { QNetworkReply::ConnectionRefusedError, "12004" },
+        { QNetworkReply::RemoteHostClosedError, "12004" },
+        { QNetworkReply::SslHandshakeFailedError, "12004" },
+        { QNetworkReply::TemporaryNetworkFailureError, "12004" },
+        { QNetworkReply::ProxyAuthenticationRequiredError, "12004" },
+        { QNetworkReply::UnknownNetworkError, "12004" },
+        { QNetworkReply::ProtocolFailure, "12004" },
     };
     for (const Case &c : cases) {
         const QString text = net::transportErrorText(c.error, u"sefaz.exemplo"_s, u"detalhe"_s);
@@ -276,8 +278,9 @@ TEST(HttpsClient, EveryQtFailureCodeMapsToATryAgainText)
 TEST(HttpsClient, RefusesAnAddressThatIsNotHttps)
 {
     Fixture f(okAnswer());
-    const net::HttpsResponse r = net::HttpsClient(clientSettings())
-                                     .post(QUrl(u"http://127.0.0.1:%1/ws"_s.arg(f.server.port())), "<x/>", kSoap);
+    const net::HttpsResponse r
+        = net::HttpsClient(clientSettings())
+              .post(QUrl(u"http://127.0.0.1:%1/ws"_s.arg(f.server.port())), "<x/>", kSoap);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(isTryAgain(r.errorText));
     EXPECT_EQ(f.calls.load(), 0);

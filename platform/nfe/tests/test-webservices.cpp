@@ -22,15 +22,14 @@ namespace {
 
 bool isTryAgain(const QString &text)
 {
-    for (const char *f : {"TimeOut", "12002", "12004", "12007"})
+    for (const char *f : { "TimeOut", "12002", "12004", "12007" })
         if (text.contains(QLatin1String(f)))
             return true;
     return false;
 }
 
 // What the send raised (empty when it returned).
-template <typename F>
-QString raised(F &&call)
+template <typename F> QString raised(F &&call)
 {
     try {
         call();
@@ -49,7 +48,10 @@ struct RecordedBox
 class RecordingSeam final : public rtl::DialogSeam
 {
 public:
-    void information(const QString &text, const QString &caption) override { boxes.append({text, caption}); }
+    void information(const QString &text, const QString &caption) override
+    {
+        boxes.append({ text, caption });
+    }
     bool confirm(const QString &, const QString &) override { return true; }
     QString chooseFolder(const QString &, const QString &) override { return {}; }
     QString chooseFile(const QString &, const QString &, const QString &) override { return {}; }
@@ -93,9 +95,10 @@ protected:
     // as the bundle the servers must chain to.
     QString writeTable(const SefazSim &s, const QString &name)
     {
-        QByteArray ini = "[TLS]\r\nArquivoCAs=" + TestPki::shared().caCertPem.toUtf8() + "\r\n[SP_Homologacao]\r\n";
-        for (Service sv : {Service::Autorizacao, Service::RetAutorizacao, Service::ConsultaProtocolo,
-                           Service::RecepcaoEvento, Service::Inutilizacao, Service::StatusServico})
+        QByteArray ini
+            = "[TLS]\r\nArquivoCAs=" + TestPki::shared().caCertPem.toUtf8() + "\r\n[SP_Homologacao]\r\n";
+        for (Service sv : { Service::Autorizacao, Service::RetAutorizacao, Service::ConsultaProtocolo,
+                 Service::RecepcaoEvento, Service::Inutilizacao, Service::StatusServico })
             ini += sefazsim::serviceName(sv).toUtf8() + '=' + s.url(sv).toUtf8() + "\r\n";
         ini += "QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\r\n"
                "urlChave=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\r\n";
@@ -118,7 +121,10 @@ protected:
         return builder.chave();
     }
 
-    QString send() { return raised([this] { nfe->Enviar(u"1"_s, true, true, false); }); }
+    QString send()
+    {
+        return raised([this] { nfe->Enviar(u"1"_s, true, true, false); });
+    }
 
     QString cancel(const QString &key, const QString &nProt)
     {
@@ -134,7 +140,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    SefazSim sim{simOptions()};
+    SefazSim sim { simOptions() };
     std::unique_ptr<TACBrNFe> nfe;
     NfceBuilder builder;
     QList<int> statuses;
@@ -166,7 +172,8 @@ TEST_F(WebServices, EnviarAuthorisesAndAttachesTheProtocol)
     const QList<sefazsim::Record> reqs = sim.requests(Service::Autorizacao);
     ASSERT_EQ(reqs.size(), 1);
     EXPECT_TRUE(reqs[0].clientCertificate);
-    EXPECT_TRUE(reqs[0].contentType.startsWith("application/soap+xml; charset=utf-8; action=\"")) << reqs[0].contentType.toStdString();
+    EXPECT_TRUE(reqs[0].contentType.startsWith("application/soap+xml; charset=utf-8; action=\""))
+        << reqs[0].contentType.toStdString();
     EXPECT_TRUE(reqs[0].contentType.contains("NFeAutorizacao4/nfeAutorizacaoLote"));
     EXPECT_TRUE(reqs[0].body.contains("http://www.w3.org/2003/05/soap-envelope"));
     EXPECT_TRUE(reqs[0].message.contains("<idLote>1</idLote><indSinc>1</indSinc>"));
@@ -174,7 +181,7 @@ TEST_F(WebServices, EnviarAuthorisesAndAttachesTheProtocol)
 
     EXPECT_TRUE(saved(u"1-env-lot.XML"_s));
     EXPECT_TRUE(saved(u"1-pro-lot.XML"_s));
-    EXPECT_EQ(statuses, (QList<int>{stNFeRecepcao, stIdle}));
+    EXPECT_EQ(statuses, (QList<int> { stNFeRecepcao, stIdle }));
 }
 
 // The texts and codes the transmission and cancellation roads act on.
@@ -189,19 +196,21 @@ TEST_F(WebServices, EnviarRaisesSefazRefusalsWithTheirReason)
     };
     QString twin;
     const std::vector<Case> cases = {
-        {"duplicate", [&](const QString &k) { sim.seedAuthorised(k, u"ZGlnZXN0"_s); }, 204, u"Duplicidade"_s},
-        {"duplicate under the twin key",
-         [&](const QString &k) {
-             twin = nfe::chaveGemea(k);
-             sim.seedAuthorised(twin, u"ZGlnZXN0"_s);
-         },
-         539, u"Duplicidade"_s},
-        {"already cancelled", [&](const QString &k) { sim.seedCancelled(k); }, 218, u"ancelada"_s},
-        {"scripted refusal",
-         [&](const QString &) {
-             sim.push(Service::Autorizacao, Step::refuse(704, u"Rejeicao: NFC-e com Data-Hora de emissao atrasada"_s));
-         },
-         704, u"Data-Hora de emissao atrasada"_s},
+        { "duplicate", [&](const QString &k) { sim.seedAuthorised(k, u"ZGlnZXN0"_s); }, 204,
+            u"Duplicidade"_s },
+        { "duplicate under the twin key",
+            [&](const QString &k) {
+                twin = nfe::chaveGemea(k);
+                sim.seedAuthorised(twin, u"ZGlnZXN0"_s);
+            },
+            539, u"Duplicidade"_s },
+        { "already cancelled", [&](const QString &k) { sim.seedCancelled(k); }, 218, u"ancelada"_s },
+        { "scripted refusal",
+            [&](const QString &) {
+                sim.push(Service::Autorizacao,
+                    Step::refuse(704, u"Rejeicao: NFC-e com Data-Hora de emissao atrasada"_s));
+            },
+            704, u"Data-Hora de emissao atrasada"_s },
     };
     qint64 numero = 10;
     for (const Case &c : cases) {
@@ -256,8 +265,9 @@ TEST_F(WebServices, ReceiptQueryAfter103HonoursWaitAndAttempts)
     EXPECT_TRUE(nfe->NotasFiscais.Items[0].Processada);
     const QList<sefazsim::Record> queries = sim.requests(Service::RetAutorizacao);
     ASSERT_EQ(queries.size(), 3);
-    EXPECT_TRUE(queries[0].message.contains(QByteArray("<nRec>" + nfe->WebServices.Enviar.Recibo.toLatin1() + "</nRec>")));
-    EXPECT_EQ(statuses, (QList<int>{stNFeRecepcao, stNFeRetRecepcao, stIdle}));
+    EXPECT_TRUE(queries[0].message.contains(
+        QByteArray("<nRec>" + nfe->WebServices.Enviar.Recibo.toLatin1() + "</nRec>")));
+    EXPECT_EQ(statuses, (QList<int> { stNFeRecepcao, stNFeRetRecepcao, stIdle }));
     EXPECT_TRUE(sim.note(key).has_value());
 
     // Still in process after the last attempt: try again later, not a refusal.
@@ -278,8 +288,9 @@ TEST_F(WebServices, TransportFailuresAreTryAgain)
         Step step;
     };
     nfe->Configuracoes.WebServices.TimeOut = 800;
-    for (const Case &c : {Case{"dropped connection", Step::drop()}, Case{"HTTP error", Step::httpError(503)},
-                          Case{"answer after the time-out", Step::delay(3000)}}) {
+    for (const Case &c :
+        { Case { "dropped connection", Step::drop() }, Case { "HTTP error", Step::httpError(503) },
+            Case { "answer after the time-out", Step::delay(3000) } }) {
         SCOPED_TRACE(c.name);
         load(40);
         sim.push(Service::Autorizacao, c.step);
@@ -374,7 +385,7 @@ TEST_F(WebServices, ConsultarFindsTheNoteOrTheDigestMismatch)
     // A failed exchange raises.
     sim.push(Service::ConsultaProtocolo, Step::drop());
     EXPECT_TRUE(isTryAgain(raised([this] { nfe->Consultar(); })));
-    EXPECT_EQ(statuses.mid(statuses.size() - 2), (QList<int>{stNFeConsulta, stIdle}));
+    EXPECT_EQ(statuses.mid(statuses.size() - 2), (QList<int> { stNFeConsulta, stIdle }));
 }
 
 TEST_F(WebServices, ConsultaByKeyGivesProtocolAndRetornoWS)
@@ -399,7 +410,8 @@ TEST_F(WebServices, ConsultaByKeyGivesProtocolAndRetornoWS)
     const qsizetype d = prot.indexOf(u"<dhRecbto>"_s);
     ASSERT_GE(d, 0);
     const QString reception = prot.mid(d + 10, 19); // year-month-day T hours:minutes:seconds
-    EXPECT_TRUE(QDateTime::fromString(reception, u"yyyy-MM-ddTHH:mm:ss"_s).isValid()) << reception.toStdString();
+    EXPECT_TRUE(QDateTime::fromString(reception, u"yyyy-MM-ddTHH:mm:ss"_s).isValid())
+        << reception.toStdString();
     const qsizetype v = ret.indexOf(u"<digVal>"_s);
     const qsizetype w = ret.indexOf(u"</digVal>"_s);
     ASSERT_GE(v, 0);
@@ -426,7 +438,7 @@ TEST_F(WebServices, CancellationEventAcceptedThenDuplicate)
     EXPECT_EQ(ret.retEvento[0].RetInfEvento.cStat, 135);
     EXPECT_EQ(ret.retEvento[0].RetInfEvento.nProt, sim.note(key)->cancelProtocol);
     EXPECT_TRUE(sim.note(key)->cancelled);
-    EXPECT_EQ(statuses, (QList<int>{stNFeEvento, stIdle}));
+    EXPECT_EQ(statuses, (QList<int> { stNFeEvento, stIdle }));
 
     EXPECT_TRUE(saved(u"Cancelados/1-ped-eve.XML"_s));
     EXPECT_TRUE(saved(u"Cancelados/1-eve.XML"_s));
@@ -468,7 +480,7 @@ TEST_F(WebServices, InutilizaApprovesShowsTheSummaryAndRefusesTheSameRangeAgain)
     ASSERT_EQ(seam.boxes.size(), 1);
     EXPECT_TRUE(seam.boxes[0].text.contains(u"Status Código: 102"_s)) << seam.boxes[0].text.toStdString();
     EXPECT_TRUE(seam.boxes[0].text.contains(u"Ambiente: Homologação"_s));
-    EXPECT_EQ(statuses, (QList<int>{stNFeInutilizacao, stIdle}));
+    EXPECT_EQ(statuses, (QList<int> { stNFeInutilizacao, stIdle }));
 
     const QString base = inu.ID.mid(2);
     EXPECT_TRUE(saved(u"Cancelados/"_s + base + u"-ped-inu.xml"_s));
@@ -486,8 +498,9 @@ TEST_F(WebServices, InutilizaApprovesShowsTheSummaryAndRefusesTheSameRangeAgain)
 
     // The component's own checks raise before anything is sent.
     const int before = sim.requests().size();
-    EXPECT_TRUE(raised([&] { nfe->WebServices.Inutiliza(u"11111111111111"_s, just, 26, 65, 1, 1, 1); })
-                    .contains(u"inválido"_s));
+    EXPECT_TRUE(raised([&] {
+        nfe->WebServices.Inutiliza(u"11111111111111"_s, just, 26, 65, 1, 1, 1);
+    }).contains(u"inválido"_s));
     EXPECT_EQ(sim.requests().size(), before);
 }
 
@@ -496,7 +509,7 @@ TEST_F(WebServices, StatusServicoAnswersWithoutRaisingForAStoppedService)
     ASSERT_EQ(raised([this] { nfe->WebServices.StatusServico.Executar(); }), QString());
     EXPECT_EQ(nfe->WebServices.StatusServico.cStat, 107);
     EXPECT_EQ(nfe->WebServices.StatusServico.xMotivo, u"Servico em Operacao"_s);
-    EXPECT_EQ(statuses, (QList<int>{stNFeStatusServico, stIdle}));
+    EXPECT_EQ(statuses, (QList<int> { stNFeStatusServico, stIdle }));
     // Every saved exchange has a "-" in its name (the parameters form deletes "*-*.*").
     const QStringList files = QDir(salvar()).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 2);
