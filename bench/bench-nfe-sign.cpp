@@ -42,8 +42,9 @@ void xmlsec1Sign(benchmark::State &state)
     for (auto _ : state) {
         QProcess p;
         p.start(QStringLiteral("xmlsec1"),
-                {"--sign", "--pkcs12", g_pki.storePfx, "--pwd", g_pki.storePassword, "--id-attr:Id",
-                 "http://www.portalfiscal.inf.br/nfe:infNFe", "--output", g_dir + "/xmlsec1-out.xml", g_template});
+            { "--sign", "--pkcs12", g_pki.storePfx, "--pwd", g_pki.storePassword, "--id-attr:Id",
+                "http://www.portalfiscal.inf.br/nfe:infNFe", "--output", g_dir + "/xmlsec1-out.xml",
+                g_template });
         p.waitForFinished(60000);
         if (p.exitCode() != 0) {
             state.SkipWithError("xmlsec1 --sign failed");
@@ -72,14 +73,17 @@ int main(int argc, char **argv)
     QByteArray tmpl = g_unsigned;
     const QByteArray key = "#NFe" + NfceBuilder().itens(10).chave().toLatin1();
     tmpl.replace(QByteArray("</infNFe></NFe>"),
-                 QByteArray("</infNFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
-                 "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-                 "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference URI=\"" + key + "\">"
-                 "<Transforms><Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
-                 "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
-                 "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue/></Reference>"
-                 "</SignedInfo><SignatureValue/><KeyInfo><X509Data><X509Certificate/></X509Data></KeyInfo>"
-                 "</Signature></NFe>"));
+        QByteArray(
+            "</infNFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+            "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+            "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference URI=\""
+            + key
+            + "\">"
+              "<Transforms><Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+              "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
+              "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue/></Reference>"
+              "</SignedInfo><SignatureValue/><KeyInfo><X509Data><X509Certificate/></X509Data></KeyInfo>"
+              "</Signature></NFe>"));
     g_template = g_dir + "/template.xml";
     QFile f(g_template);
     if (!f.open(QIODevice::WriteOnly) || f.write(tmpl) != tmpl.size())
@@ -87,9 +91,13 @@ int main(int argc, char **argv)
     f.close();
 
     benchmark::RegisterBenchmark("nfe/component_load_sign_serialize", componentSign)
-        ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("nfe/xmlsec1_sign_command", xmlsec1Sign)
-        ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

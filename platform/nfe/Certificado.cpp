@@ -32,11 +32,13 @@ namespace {
 
 QDateTime fromAsn1(const ASN1_TIME *t)
 {
-    struct tm tm{};
+    struct tm tm
+    {
+    };
     if (!t || ASN1_TIME_to_tm(t, &tm) != 1)
         return {};
     return QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
-                     QTime(tm.tm_hour, tm.tm_min, tm.tm_sec), Qt::UTC);
+        QTime(tm.tm_hour, tm.tm_min, tm.tm_sec), Qt::UTC);
 }
 
 QString nameText(X509_NAME *name)
@@ -78,7 +80,8 @@ QString digitsOnly(const QString &s)
 // ICP-Brasil puts the company's CNPJ in the SAN as otherName 2.16.76.1.3.3.
 QString cnpjFromSan(X509 *cert)
 {
-    auto *names = static_cast<GENERAL_NAMES *>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
+    auto *names
+        = static_cast<GENERAL_NAMES *>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
     if (!names)
         return {};
     QString result;
@@ -94,8 +97,8 @@ QString cnpjFromSan(X509 *cert)
         if (value->type == V_ASN1_OCTET_STRING || value->type == V_ASN1_PRINTABLESTRING
             || value->type == V_ASN1_UTF8STRING || value->type == V_ASN1_IA5STRING) {
             const ASN1_STRING *s = value->value.asn1_string;
-            result = digitsOnly(QString::fromLatin1(reinterpret_cast<const char *>(ASN1_STRING_get0_data(s)),
-                                                    ASN1_STRING_length(s)));
+            result = digitsOnly(QString::fromLatin1(
+                reinterpret_cast<const char *>(ASN1_STRING_get0_data(s)), ASN1_STRING_length(s)));
         }
     }
     ASN1_OBJECT_free(oid);
@@ -123,7 +126,8 @@ QString normalizarNumeroSerie(const QString &serial)
     return s;
 }
 
-Certificado::Leitura Certificado::tryPkcs12(const QByteArray &data, const QByteArray &password, Certificado &out)
+Certificado::Leitura Certificado::tryPkcs12(
+    const QByteArray &data, const QByteArray &password, Certificado &out)
 {
     carregarProvedoresOpenSsl();
     const unsigned char *p = reinterpret_cast<const unsigned char *>(data.constData());
@@ -237,7 +241,7 @@ QByteArray Certificado::toPkcs12(const QByteArray &password) const
     if (!m_cert || !m_key)
         return {};
     PKCS12 *p12 = PKCS12_create(password.constData(), "certificado", m_key.get(), m_cert.get(), nullptr,
-                                NID_aes_256_cbc, NID_aes_256_cbc, PKCS12_DEFAULT_ITER, PKCS12_DEFAULT_ITER, 0);
+        NID_aes_256_cbc, NID_aes_256_cbc, PKCS12_DEFAULT_ITER, PKCS12_DEFAULT_ITER, 0);
     if (!p12) {
         ERR_clear_error();
         throw EACBrNFeException(QStringLiteral("Falha ao gravar o Certificado Digital"));

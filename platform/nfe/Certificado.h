@@ -17,11 +17,11 @@ void carregarProvedoresOpenSsl();
 // What the programs show of a certificate.
 struct CertificadoInfo
 {
-    QString numeroSerie;  // upper-case hex, no separators
-    QDateTime validoDe;   // UTC
-    QDateTime validade;   // notAfter, UTC
-    QString razaoSocial;  // company name (the ICP-Brasil CN before ":")
-    QString cnpj;         // 14 digits, from the otherName 2.16.76.1.3.3 or the CN
+    QString numeroSerie; // upper-case hex, no separators
+    QDateTime validoDe; // UTC
+    QDateTime validade; // notAfter, UTC
+    QString razaoSocial; // company name (the ICP-Brasil CN before ":")
+    QString cnpj; // 14 digits, from the otherName 2.16.76.1.3.3 or the CN
     QString subject;
     QString emissor;
 };

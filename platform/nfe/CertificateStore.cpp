@@ -39,12 +39,16 @@ bool writeOwnerOnly(const QString &path, const QByteArray &data)
 
 QStringList pkcs12Files(const QString &folder)
 {
-    return QDir(folder).entryList({QStringLiteral("*.pfx"), QStringLiteral("*.p12")}, QDir::Files, QDir::Name);
+    return QDir(folder).entryList(
+        { QStringLiteral("*.pfx"), QStringLiteral("*.p12") }, QDir::Files, QDir::Name);
 }
 
 } // namespace
 
-CertificateStore::CertificateStore(const QString &folder) : m_folder(QDir::cleanPath(folder)) {}
+CertificateStore::CertificateStore(const QString &folder)
+    : m_folder(QDir::cleanPath(folder))
+{
+}
 
 QString CertificateStore::defaultFolder()
 {
@@ -71,7 +75,8 @@ QByteArray CertificateStore::storePassphrase(bool create) const
         c = char(QRandomGenerator::system()->bounded(256));
     pass = random.toBase64();
     if (!writeOwnerOnly(path, pass))
-        throw EACBrNFeException(QStringLiteral("Não foi possível gravar no repositório de certificados ") + m_folder);
+        throw EACBrNFeException(
+            QStringLiteral("Não foi possível gravar no repositório de certificados ") + m_folder);
     return pass;
 }
 
@@ -95,7 +100,8 @@ Certificado CertificateStore::find(const QString &serial) const
 {
     const QString wanted = normalizarNumeroSerie(serial);
     if (wanted.isEmpty())
-        throw EACBrNFeException(QStringLiteral("Certificado Digital não encontrado: número de série não informado"));
+        throw EACBrNFeException(
+            QStringLiteral("Certificado Digital não encontrado: número de série não informado"));
     const QByteArray pass = storePassphrase(false);
     // The file an import wrote is named after the serial; look there first.
     QStringList names = pkcs12Files(m_folder);
@@ -114,7 +120,7 @@ Certificado CertificateStore::find(const QString &serial) const
             return c;
     }
     throw EACBrNFeException(QStringLiteral("Certificado Digital de número de série ") + serial.trimmed()
-                            + QStringLiteral(" não encontrado no repositório ") + m_folder);
+        + QStringLiteral(" não encontrado no repositório ") + m_folder);
 }
 
 CertificadoInfo CertificateStore::importPkcs12(const QString &file, const PasswordPrompt &askPassword)
@@ -133,10 +139,12 @@ CertificadoInfo CertificateStore::importPkcs12(const QString &file, const Passwo
     if (r == Certificado::Leitura::SenhaIncorreta)
         throw EACBrNFeException(QStringLiteral("Senha do Certificado Digital incorreta"));
     if (r != Certificado::Leitura::Ok)
-        throw EACBrNFeException(QStringLiteral("Arquivo do Certificado Digital inválido (PKCS#12 esperado): ") + file);
+        throw EACBrNFeException(
+            QStringLiteral("Arquivo do Certificado Digital inválido (PKCS#12 esperado): ") + file);
 
     if (!ensureFolder())
-        throw EACBrNFeException(QStringLiteral("Não foi possível criar o repositório de certificados ") + m_folder);
+        throw EACBrNFeException(
+            QStringLiteral("Não foi possível criar o repositório de certificados ") + m_folder);
     const CertificadoInfo info = c.info();
     const QString target = m_folder + u'/' + info.numeroSerie + QStringLiteral(".pfx");
     if (!writeOwnerOnly(target, c.toPkcs12(storePassphrase(true))))

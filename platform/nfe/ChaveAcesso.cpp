@@ -32,18 +32,17 @@ bool chaveValida(const QString &key)
 }
 
 QString montarChave(int cUF, int ano, int mes, const QString &cnpjCpf, int modelo, int serie, qint64 nNF,
-                    int tpEmis, const QString &cNF)
+    int tpEmis, const QString &cNF)
 {
     if (cUF < 10 || cUF > 99 || mes < 1 || mes > 12 || modelo < 0 || modelo > 99 || serie < 0 || serie > 999
-        || nNF < 0 || nNF > 999999999 || tpEmis < 0 || tpEmis > 9 || !soDigitos(cnpjCpf) || cnpjCpf.size() > 14
-        || !soDigitos(cNF) || cNF.size() > 8)
+        || nNF < 0 || nNF > 999999999 || tpEmis < 0 || tpEmis > 9 || !soDigitos(cnpjCpf)
+        || cnpjCpf.size() > 14 || !soDigitos(cNF) || cNF.size() > 8)
         return {};
     const QString base = QString::number(cUF) + QString::number(ano % 100).rightJustified(2, u'0')
-                         + QString::number(mes).rightJustified(2, u'0') + cnpjCpf.rightJustified(14, u'0')
-                         + QString::number(modelo).rightJustified(2, u'0')
-                         + QString::number(serie).rightJustified(3, u'0')
-                         + QString::number(nNF).rightJustified(9, u'0') + QString::number(tpEmis)
-                         + cNF.rightJustified(8, u'0');
+        + QString::number(mes).rightJustified(2, u'0') + cnpjCpf.rightJustified(14, u'0')
+        + QString::number(modelo).rightJustified(2, u'0') + QString::number(serie).rightJustified(3, u'0')
+        + QString::number(nNF).rightJustified(9, u'0') + QString::number(tpEmis)
+        + cNF.rightJustified(8, u'0');
     return base + QString::number(modulo11(base));
 }
 
@@ -61,8 +60,8 @@ bool cnpjValido(const QString &cnpj)
     if (cnpj.size() != 14 || !soDigitos(cnpj) || cnpj.count(cnpj.at(0)) == 14)
         return false;
     auto digit = [&](int len) {
-        static const int w1[] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-        static const int w2[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+        static const int w1[] = { 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2 };
+        static const int w2[] = { 6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2 };
         const int *w = len == 12 ? w1 : w2;
         int sum = 0;
         for (int i = 0; i < len; ++i)

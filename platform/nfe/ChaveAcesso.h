@@ -14,7 +14,7 @@ bool chaveValida(const QString &key);
 // The 43 digits of ide and the check digit: cUF(2) AAMM(4) CNPJ/CPF(14)
 // mod(2) serie(3) nNF(9) tpEmis(1) cNF(8). Empty when a part does not fit.
 QString montarChave(int cUF, int ano, int mes, const QString &cnpjCpf, int modelo, int serie, qint64 nNF,
-                    int tpEmis, const QString &cNF);
+    int tpEmis, const QString &cNF);
 
 // The twin key: emission type (digit 35) "1" becomes "9", anything else "1",
 // with a new check digit. Empty for a key that is not 44 digits.

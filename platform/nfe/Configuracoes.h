@@ -11,7 +11,17 @@ enum TSSLLib : int { libNone, libOpenSSL, libCapicom, libCapicomDelphiSoap, libW
 enum TSSLCryptLib : int { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt, cryCNGCrypt };
 enum TSSLHttpLib : int { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
 enum TSSLXmlSignLib : int { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
-enum TpcnTipoEmissao : int { teNormal, teContingencia, teSCAN, teDPEC, teFSDA, teSVCAN, teSVCRS, teSVCSP, teOffLine };
+enum TpcnTipoEmissao : int {
+    teNormal,
+    teContingencia,
+    teSCAN,
+    teDPEC,
+    teFSDA,
+    teSVCAN,
+    teSVCRS,
+    teSVCSP,
+    teOffLine
+};
 enum TpcnModeloDF : int { moNFe, moNFCe };
 enum TpcnVersaoDF : int { ve200, ve300, ve310, ve400 };
 enum TpcnVersaoQrCode : int { veqr000, veqr100, veqr200 };
@@ -21,26 +31,55 @@ enum TpcnTipoEvento : int { teCancelamento };
 // Payment types of detPag/tPag (codes 01..99); fpOutroCodigo stands for a code
 // this list does not name, kept as the document has it.
 enum TpcnFormaPagamento : int {
-    fpDinheiro, fpCheque, fpCartaoCredito, fpCartaoDebito, fpCreditoLoja, fpValeAlimentacao, fpValeRefeicao,
-    fpValePresente, fpValeCombustivel, fpDuplicataMercantil, fpBoletoBancario, fpDepositoBancario,
-    fpPagamentoInstantaneo, fpTransfBancario, fpProgramaFidelidade, fpSemPagamento, fpOutro, fpOutroCodigo
+    fpDinheiro,
+    fpCheque,
+    fpCartaoCredito,
+    fpCartaoDebito,
+    fpCreditoLoja,
+    fpValeAlimentacao,
+    fpValeRefeicao,
+    fpValePresente,
+    fpValeCombustivel,
+    fpDuplicataMercantil,
+    fpBoletoBancario,
+    fpDepositoBancario,
+    fpPagamentoInstantaneo,
+    fpTransfBancario,
+    fpProgramaFidelidade,
+    fpSemPagamento,
+    fpOutro,
+    fpOutroCodigo
 };
 // The component's progress, reported through OnStatusChange.
 enum TStatusACBrNFe : int {
-    stIdle, stNFeStatusServico, stNFeRecepcao, stNFeRetRecepcao, stNFeConsulta, stNFeCancelamento,
-    stNFeInutilizacao, stNFeRecibo, stNFeCadastro, stNFeEmail, stNFeCCe, stNFeEvento, stConsNFeDest,
-    stDownloadNFe, stDistDFeInt, stEnvioWebService, stNFeAutorizacao
+    stIdle,
+    stNFeStatusServico,
+    stNFeRecepcao,
+    stNFeRetRecepcao,
+    stNFeConsulta,
+    stNFeCancelamento,
+    stNFeInutilizacao,
+    stNFeRecibo,
+    stNFeCadastro,
+    stNFeEmail,
+    stNFeCCe,
+    stNFeEvento,
+    stConsNFeDest,
+    stDownloadNFe,
+    stDistDFeInt,
+    stEnvioWebService,
+    stNFeAutorizacao
 };
 
 namespace nfe {
 // SEFAZ codes of the enumerations above.
-int codigoTipoEmissao(TpcnTipoEmissao t);           // teNormal 1 ... teOffLine 9
-TpcnTipoEmissao tipoEmissaoDoCodigo(int code);      // unknown codes give teNormal
-int codigoAmbiente(TpcnTipoAmbiente a);             // 1 production, 2 homologation
+int codigoTipoEmissao(TpcnTipoEmissao t); // teNormal 1 ... teOffLine 9
+TpcnTipoEmissao tipoEmissaoDoCodigo(int code); // unknown codes give teNormal
+int codigoAmbiente(TpcnTipoAmbiente a); // 1 production, 2 homologation
 QString codigoFormaPagamento(TpcnFormaPagamento f); // "01".."99"; empty for fpOutroCodigo
 TpcnFormaPagamento formaPagamentoDoCodigo(const QString &code);
-int codigoUF(const QString &uf);                    // IBGE code, 0 when unknown
-QString siglaUF(int codigo);                        // "" when unknown
+int codigoUF(const QString &uf); // IBGE code, 0 when unknown
+QString siglaUF(int codigo); // "" when unknown
 } // namespace nfe
 
 // A state that only takes one of the 27 upper-case codes: anything else leaves
@@ -58,7 +97,7 @@ private:
 
 struct TCertificadosConf
 {
-    QString ArquivoPFX;   // a PKCS#12 file, or the store folder; empty = the default store
+    QString ArquivoPFX; // a PKCS#12 file, or the store folder; empty = the default store
     QString Senha;
     QString NumeroSerie;
 };
@@ -110,11 +149,11 @@ struct TArquivosConf
     bool SepararPorCNPJ = false;
     bool SepararPorModelo = false;
     QString PathSalvar;
-    QString PathSchemas;      // empty = the executable's folder + "Schemas"
+    QString PathSchemas; // empty = the executable's folder + "Schemas"
     QString PathNFe;
     QString PathInu;
     QString PathEvento;
-    QString ArquivoServicos;  // the services table; empty = servicos-nfce.ini beside the executable
+    QString ArquivoServicos; // the services table; empty = servicos-nfce.ini beside the executable
 };
 
 struct TRespTecConf

@@ -20,33 +20,40 @@ struct TDetEvento
 
 struct TInfEvento
 {
-    int cOrgao = 0;                 // 0 = the state of the key
-    QString CNPJ;                   // the author's CNPJ (digits; a CPF of 11 digits also works)
+    int cOrgao = 0; // 0 = the state of the key
+    QString CNPJ; // the author's CNPJ (digits; a CPF of 11 digits also works)
     QString chNFe;
-    QDateTime dhEvento;             // invalid = now
+    QDateTime dhEvento; // invalid = now
     TpcnTipoEvento tpEvento = teCancelamento;
     int nSeqEvento = 1;
     QString versaoEvento = QStringLiteral("1.00");
     TDetEvento detEvento;
 
-    QString id() const;             // "ID" + 110111 + key + sequence (2 digits)
+    QString id() const; // "ID" + 110111 + key + sequence (2 digits)
 };
 
 struct TEventoItem
 {
     TInfEvento InfEvento;
-    QByteArray XML;                 // the signed <evento>, filled by GerarXML
+    QByteArray XML; // the signed <evento>, filled by GerarXML
 };
 
 // The cancellation events of the component (SEFAZ's envEvento 1.00).
 class TEventoNFe
 {
 public:
-    explicit TEventoNFe(TACBrNFe *owner) : Evento(this), m_owner(owner) {}
+    explicit TEventoNFe(TACBrNFe *owner)
+        : Evento(this)
+        , m_owner(owner)
+    {
+    }
 
     struct TEventoCollection
     {
-        explicit TEventoCollection(TEventoNFe *o) : owner(o) {}
+        explicit TEventoCollection(TEventoNFe *o)
+            : owner(o)
+        {
+        }
         void Clear() { owner->m_items.clear(); }
         TEventoItem &Add() { return owner->m_items.emplace_back(); }
         int Count() const { return int(owner->m_items.size()); }

@@ -11,7 +11,8 @@ class EACBrNFeException : public std::runtime_error
 {
 public:
     explicit EACBrNFeException(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
     {
     }
     QString message() const { return m_message; }

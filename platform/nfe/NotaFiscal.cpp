@@ -118,17 +118,21 @@ void NotaFiscal::LoadFromString(const QByteArray &xml)
         protNode = firstChild(root, "protNFe");
     }
     if (!nfeNode)
-        throw EACBrNFeException(QStringLiteral("O arquivo não é uma NF-e/NFC-e nem um nfeProc (elemento raiz: ") + rootName
-                                + u')');
+        throw EACBrNFeException(
+            QStringLiteral("O arquivo não é uma NF-e/NFC-e nem um nfeProc (elemento raiz: ") + rootName
+            + u')');
     xmlNodePtr infNFe = firstChild(nfeNode, "infNFe");
     if (!infNFe || !firstChild(infNFe, "ide"))
         throw EACBrNFeException(QStringLiteral("NF-e sem o grupo infNFe/ide"));
     if (attribute(infNFe, "versao") != u"4.00")
-        throw EACBrNFeException(QStringLiteral("Versão do leiaute da NF-e não suportada: ") + attribute(infNFe, "versao"));
+        throw EACBrNFeException(
+            QStringLiteral("Versão do leiaute da NF-e não suportada: ") + attribute(infNFe, "versao"));
 
     // The element's own text where the file is UTF-8, so its bytes stay as signed.
     const bool utf8 = !doc.doc()->encoding
-                      || QByteArray(reinterpret_cast<const char *>(doc.doc()->encoding)).compare("UTF-8", Qt::CaseInsensitive) == 0;
+        || QByteArray(reinterpret_cast<const char *>(doc.doc()->encoding))
+                .compare("UTF-8", Qt::CaseInsensitive)
+            == 0;
     QByteArray nfeText = utf8 ? sliceElement(xml, "NFe") : QByteArray();
     if (nfeText.isEmpty())
         nfeText = serialize(doc.doc(), nfeNode);
@@ -146,9 +150,9 @@ void NotaFiscal::LoadFromString(const QByteArray &xml)
     extract();
     if (m_original.isEmpty())
         m_original = declaration()
-                     + (m_protocolo.isEmpty() ? m_nfe
-                                              : "<nfeProc versao=\"4.00\" xmlns=\"" + QByteArray(kNfeNamespace) + "\">"
-                                                    + m_nfe + m_protocolo + "</nfeProc>");
+            + (m_protocolo.isEmpty() ? m_nfe
+                                     : "<nfeProc versao=\"4.00\" xmlns=\"" + QByteArray(kNfeNamespace) + "\">"
+                        + m_nfe + m_protocolo + "</nfeProc>");
 }
 
 void NotaFiscal::extract()
@@ -179,7 +183,8 @@ void NotaFiscal::extract()
     n.Emit.CNPJCPF = firstChild(emitNode, "CNPJ") ? childText(emitNode, "CNPJ") : childText(emitNode, "CPF");
     n.Emit.xNome = childText(emitNode, "xNome");
     n.Total.vNF = childText(firstChild(firstChild(infNFe, "total"), "ICMSTot"), "vNF");
-    for (xmlNodePtr p = firstChild(infNFe, "pag") ? firstChild(infNFe, "pag")->children : nullptr; p; p = p->next) {
+    for (xmlNodePtr p = firstChild(infNFe, "pag") ? firstChild(infNFe, "pag")->children : nullptr; p;
+         p = p->next) {
         if (p->type != XML_ELEMENT_NODE || !xmlStrEqual(p->name, BAD_CAST "detPag"))
             continue;
         TpagCollectionItem item;
@@ -213,8 +218,9 @@ bool NotaFiscal::Alterada() const
 {
     const TIde &a = NFe.Ide;
     const TIde &b = m_lido.Ide;
-    if (!sameInstant(a.dEmi, b.dEmi) || !sameInstant(a.dSaiEnt, b.dSaiEnt) || !sameInstant(a.hSaiEnt, b.hSaiEnt)
-        || a.tpEmis != b.tpEmis || a.tpAmb != b.tpAmb || !sameInstant(a.dhCont, b.dhCont) || a.xJust != b.xJust)
+    if (!sameInstant(a.dEmi, b.dEmi) || !sameInstant(a.dSaiEnt, b.dSaiEnt)
+        || !sameInstant(a.hSaiEnt, b.hSaiEnt) || a.tpEmis != b.tpEmis || a.tpAmb != b.tpAmb
+        || !sameInstant(a.dhCont, b.dhCont) || a.xJust != b.xJust)
         return true;
     if (NFe.pag.size() != m_lido.pag.size())
         return false; // payments are changed in place, never added by the roads
@@ -244,11 +250,13 @@ void NotaFiscal::regenerate()
             throw EACBrNFeException(QStringLiteral("Data de emissão da NF-e inválida"));
         setChild("dhEmi", formatarDataHoraUTC(withOffsetOf(want.dEmi, had.dEmi)));
     }
-    if ((!sameInstant(want.dSaiEnt, had.dSaiEnt) || !sameInstant(want.hSaiEnt, had.hSaiEnt)) && want.dSaiEnt.isValid()
-        && firstChild(ide, "dhSaiEnt")) {
+    if ((!sameInstant(want.dSaiEnt, had.dSaiEnt) || !sameInstant(want.hSaiEnt, had.hSaiEnt))
+        && want.dSaiEnt.isValid() && firstChild(ide, "dhSaiEnt")) {
         const QDateTime date = withOffsetOf(want.dSaiEnt, had.dSaiEnt.isValid() ? had.dSaiEnt : had.dEmi);
         const QDateTime time = want.hSaiEnt.isValid() ? withOffsetOf(want.hSaiEnt, date) : date;
-        setChild("dhSaiEnt", formatarDataHoraUTC(QDateTime(date.date(), time.time(), Qt::OffsetFromUTC, date.offsetFromUtc())));
+        setChild("dhSaiEnt",
+            formatarDataHoraUTC(
+                QDateTime(date.date(), time.time(), Qt::OffsetFromUTC, date.offsetFromUtc())));
     }
     if (want.tpEmis != had.tpEmis)
         setChild("tpEmis", QString::number(codigoTipoEmissao(want.tpEmis)));
@@ -261,7 +269,9 @@ void NotaFiscal::regenerate()
             removeNode(dhCont);
             removeNode(xJust);
         } else {
-            const QString when = want.dhCont.isValid() ? formatarDataHoraUTC(withOffsetOf(want.dhCont, had.dEmi)) : QString();
+            const QString when = want.dhCont.isValid()
+                ? formatarDataHoraUTC(withOffsetOf(want.dhCont, had.dEmi))
+                : QString();
             if (!dhCont) {
                 // dhCont and xJust follow verProc in ide.
                 xmlNodePtr verProc = firstChild(ide, "verProc");
@@ -298,13 +308,15 @@ void NotaFiscal::regenerate()
     // of dhEmi gives another key.
     const QString dhEmi = childText(ide, "dhEmi");
     xmlNodePtr emitNode = firstChild(infNFe, "emit");
-    const QString doc14 = firstChild(emitNode, "CNPJ") ? childText(emitNode, "CNPJ") : childText(emitNode, "CPF");
-    const QString key = montarChave(toInt(childText(ide, "cUF")), dhEmi.left(4).toInt(), dhEmi.mid(5, 2).toInt(),
-                                    doc14.trimmed(), toInt(childText(ide, "mod")), toInt(childText(ide, "serie")),
-                                    childText(ide, "nNF").toLongLong(), toInt(childText(ide, "tpEmis")),
-                                    childText(ide, "cNF").trimmed());
+    const QString doc14
+        = firstChild(emitNode, "CNPJ") ? childText(emitNode, "CNPJ") : childText(emitNode, "CPF");
+    const QString key = montarChave(toInt(childText(ide, "cUF")), dhEmi.left(4).toInt(),
+        dhEmi.mid(5, 2).toInt(), doc14.trimmed(), toInt(childText(ide, "mod")),
+        toInt(childText(ide, "serie")), childText(ide, "nNF").toLongLong(), toInt(childText(ide, "tpEmis")),
+        childText(ide, "cNF").trimmed());
     if (key.isEmpty())
-        throw EACBrNFeException(QStringLiteral("Não foi possível calcular a chave de acesso a partir do grupo ide"));
+        throw EACBrNFeException(
+            QStringLiteral("Não foi possível calcular a chave de acesso a partir do grupo ide"));
     setChild("cDV", key.right(1));
     xmlSetProp(infNFe, BAD_CAST "Id", BAD_CAST QByteArray("NFe" + key.toLatin1()).constData());
 
@@ -324,18 +336,21 @@ void NotaFiscal::regenerate()
             idCSC.remove(0, 1);
         const QString csc = geral.CSC.trimmed();
         if (idCSC.isEmpty() || csc.isEmpty())
-            throw EACBrNFeException(QStringLiteral("IdCSC e CSC devem ser informados para gerar o QR Code da NFC-e"));
+            throw EACBrNFeException(
+                QStringLiteral("IdCSC e CSC devem ser informados para gerar o QR Code da NFC-e"));
         const int tpAmb = toInt(childText(ide, "tpAmb"));
         const QString uf = siglaUF(toInt(childText(ide, "cUF")));
         const TabelaServicos tabela = m_owner->Servicos();
         const QString url = tabela.endereco(uf, tpAmb, QStringLiteral("QRCode"));
         const QString urlChave = tabela.endereco(uf, tpAmb, QStringLiteral("urlChave"));
         if (url.isEmpty() || urlChave.isEmpty())
-            throw EACBrNFeException(QStringLiteral("Endereços do QR Code e da consulta por chave não configurados para ")
-                                    + TabelaServicos::secao(uf, tpAmb) + QStringLiteral(" em ") + tabela.arquivo());
+            throw EACBrNFeException(
+                QStringLiteral("Endereços do QR Code e da consulta por chave não configurados para ")
+                + TabelaServicos::secao(uf, tpAmb) + QStringLiteral(" em ") + tabela.arquivo());
         QString params = key + QStringLiteral("|2|") + QString::number(tpAmb);
         if (toInt(childText(ide, "tpEmis")) == 9) {
-            const QString vNF = childText(firstChild(firstChild(infNFe, "total"), "ICMSTot"), "vNF").trimmed();
+            const QString vNF
+                = childText(firstChild(firstChild(infNFe, "total"), "ICMSTot"), "vNF").trimmed();
             const QString digHex = QString::fromLatin1(digestValue(root).toLatin1().toHex().toUpper());
             params += u'|' + dhEmi.mid(8, 2) + u'|' + vNF + u'|' + digHex;
         }
@@ -350,9 +365,9 @@ void NotaFiscal::regenerate()
 
     m_nfe = serialize(doc.doc(), root);
     m_original = declaration()
-                 + (m_protocolo.isEmpty() ? m_nfe
-                                          : "<nfeProc versao=\"4.00\" xmlns=\"" + QByteArray(kNfeNamespace) + "\">" + m_nfe
-                                                + m_protocolo + "</nfeProc>");
+        + (m_protocolo.isEmpty() ? m_nfe
+                                 : "<nfeProc versao=\"4.00\" xmlns=\"" + QByteArray(kNfeNamespace) + "\">"
+                    + m_nfe + m_protocolo + "</nfeProc>");
     m_protocoloNovo = false;
     const bool processada = Processada;
     extract();
@@ -380,8 +395,8 @@ QByteArray NotaFiscal::XML()
 {
     GerarXML();
     if (m_protocoloNovo) {
-        m_original = declaration() + "<nfeProc versao=\"4.00\" xmlns=\"" + QByteArray(kNfeNamespace) + "\">" + m_nfe
-                     + m_protocolo + "</nfeProc>";
+        m_original = declaration() + "<nfeProc versao=\"4.00\" xmlns=\"" + QByteArray(kNfeNamespace) + "\">"
+            + m_nfe + m_protocolo + "</nfeProc>";
         m_protocoloNovo = false;
     }
     return m_original;
@@ -393,7 +408,8 @@ void NotaFiscal::AnexarProtocolo(const QByteArray &protNFe)
     // A fragment cut from an answer may rely on its parent's namespace.
     QByteArray parseable = text;
     if (!text.contains("xmlns"))
-        parseable = "<protNFe xmlns=\"" + QByteArray(kNfeNamespace) + "\"" + text.mid(qsizetype(qstrlen("<protNFe")));
+        parseable = "<protNFe xmlns=\"" + QByteArray(kNfeNamespace) + "\""
+            + text.mid(qsizetype(qstrlen("<protNFe")));
     XmlDocument doc = XmlDocument::parse(parseable);
     if (localName(doc.root()) != u"protNFe" || !firstChild(doc.root(), "infProt"))
         throw EACBrNFeException(QStringLiteral("Protocolo da NF-e inválido: protNFe esperado"));
@@ -417,7 +433,8 @@ bool NotaFiscal::GravarXML(const QString &nomeArquivo, const QString &pathArquiv
         // The document's own key names the file only when it is a key.
         const QString key = NFe.infNFe.ID.mid(3);
         if (!chaveValida(key))
-            throw EACBrNFeException(QStringLiteral("Chave de acesso inválida para o nome do arquivo: ") + NFe.infNFe.ID);
+            throw EACBrNFeException(
+                QStringLiteral("Chave de acesso inválida para o nome do arquivo: ") + NFe.infNFe.ID);
         target = key + QStringLiteral("-nfe.xml");
     }
     if (!pathArquivo.trimmed().isEmpty()) {

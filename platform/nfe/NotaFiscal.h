@@ -29,20 +29,20 @@ struct TIde
     TpcnTipoEmissao tpEmis = teNormal;
     int cDV = 0;
     TpcnTipoAmbiente tpAmb = taProducao;
-    QDateTime dhCont;     // invalid = zero (no contingency)
+    QDateTime dhCont; // invalid = zero (no contingency)
     QString xJust;
 };
 
 struct TpagCollectionItem
 {
     TpcnFormaPagamento tPag = fpDinheiro;
-    QString tPagCodigo;   // the code as read (kept for fpOutroCodigo)
+    QString tPagCodigo; // the code as read (kept for fpOutroCodigo)
     QString vPag;
 };
 
 struct TInfNFe
 {
-    QString ID;           // "NFe" + access key
+    QString ID; // "NFe" + access key
     QString Versao;
 };
 
@@ -54,7 +54,7 @@ struct TEmit
 
 struct TTotal
 {
-    QString vNF;          // as written in the document ("12.50")
+    QString vNF; // as written in the document ("12.50")
 };
 
 // SEFAZ's protocol of the note, once it has one.
@@ -85,17 +85,20 @@ struct TNFe
 // One document. Loaded bytes are kept as they are: writing an unchanged note
 // gives the file back byte for byte, so its digest stays what the terminal
 // signed (a file that does not begin with the exact UTF-8 declaration gets it
-// in place of its own; the elements stay as they were). Changing a field of NFe makes the next XML()/GerarXML()/GravarXML()
-// regenerate it: the fields written back, the key and check digit recomputed,
+// in place of its own; the elements stay as they were). Changing a field of NFe makes the next
+// XML()/GerarXML()/GravarXML() regenerate it: the fields written back, the key and check digit recomputed,
 // infNFeSupl rebuilt, accents removed (RetirarAcentos) and a new signature.
 class NotaFiscal
 {
 public:
-    explicit NotaFiscal(TACBrNFe *owner) : m_owner(owner) {}
+    explicit NotaFiscal(TACBrNFe *owner)
+        : m_owner(owner)
+    {
+    }
 
     TNFe NFe;
-    bool Processada = false;  // SEFAZ holds the note as authorised (set with the protocol)
-    QString NomeArq;          // the file it was loaded from
+    bool Processada = false; // SEFAZ holds the note as authorised (set with the protocol)
+    QString NomeArq; // the file it was loaded from
 
     // Throws EACBrNFeException when the bytes are not an NFe or nfeProc.
     void LoadFromString(const QByteArray &xml);
@@ -135,17 +138,21 @@ private:
     void regenerate();
 
     TACBrNFe *m_owner;
-    QByteArray m_original;    // the file's bytes (or the last regenerated output)
-    QByteArray m_nfe;         // the <NFe> element's text inside m_original
-    QByteArray m_protocolo;   // <protNFe> text, when there is one
+    QByteArray m_original; // the file's bytes (or the last regenerated output)
+    QByteArray m_nfe; // the <NFe> element's text inside m_original
+    QByteArray m_protocolo; // <protNFe> text, when there is one
     bool m_protocoloNovo = false; // attached since the bytes were loaded/written
-    TNFe m_lido;              // the fields as the bytes hold them
+    TNFe m_lido; // the fields as the bytes hold them
 };
 
 class TNotasFiscais
 {
 public:
-    explicit TNotasFiscais(TACBrNFe *owner) : Items(this), m_owner(owner) {}
+    explicit TNotasFiscais(TACBrNFe *owner)
+        : Items(this)
+        , m_owner(owner)
+    {
+    }
 
     void Clear() { m_items.clear(); }
     int Count() const { return int(m_items.size()); }
@@ -162,7 +169,10 @@ public:
 
     struct ItemsProxy
     {
-        explicit ItemsProxy(TNotasFiscais *o) : owner(o) {}
+        explicit ItemsProxy(TNotasFiscais *o)
+            : owner(o)
+        {
+        }
         NotaFiscal &operator[](int i) const;
         TNotasFiscais *owner;
     };

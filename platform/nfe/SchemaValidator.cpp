@@ -67,17 +67,21 @@ std::shared_ptr<xmlSchema> load(const QString &path, QString &error)
     xmlSchemaPtr schema = xmlSchemaParse(ctxt);
     xmlSchemaFreeParserCtxt(ctxt);
     if (!schema) {
-        error = QStringLiteral("Schema ") + fi.fileName() + QStringLiteral(" ilegível: ") + errors.lines.join(u"; ");
+        error = QStringLiteral("Schema ") + fi.fileName() + QStringLiteral(" ilegível: ")
+            + errors.lines.join(u"; ");
         return {};
     }
     std::shared_ptr<xmlSchema> shared(schema, SchemaDeleter());
-    g_cache[path] = {fi.lastModified(), shared};
+    g_cache[path] = { fi.lastModified(), shared };
     return shared;
 }
 
 } // namespace
 
-SchemaValidator::SchemaValidator(const QString &schemaFolder) : m_folder(schemaFolder) {}
+SchemaValidator::SchemaValidator(const QString &schemaFolder)
+    : m_folder(schemaFolder)
+{
+}
 
 bool SchemaValidator::disponivel(const QString &schemaFile) const
 {
@@ -109,7 +113,7 @@ QString SchemaValidator::validar(const QByteArray &xml, const QString &schemaFil
     if (errors.lines.isEmpty())
         errors.lines.append(QStringLiteral("erro interno do validador"));
     return QStringLiteral("Falha na validação do Schema (") + schemaFile + QStringLiteral("): ")
-           + errors.lines.join(QStringLiteral("; "));
+        + errors.lines.join(QStringLiteral("; "));
 }
 
 } // namespace nfe

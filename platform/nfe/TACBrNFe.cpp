@@ -15,8 +15,7 @@ namespace {
 
 // TWebServices learns its owner when it offers setOwner; until then it is a
 // placeholder and nothing is called.
-template <typename W>
-void attachOwner(W &w, TACBrNFe *owner)
+template <typename W> void attachOwner(W &w, TACBrNFe *owner)
 {
     if constexpr (requires { w.setOwner(owner); })
         w.setOwner(owner);
@@ -36,14 +35,14 @@ QString formatarDataHoraUTC(const QDateTime &dtIn)
     const int offset = dt.offsetFromUtc();
     const int abs = offset < 0 ? -offset : offset;
     return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? u'-' : u'+')
-           + QString::number(abs / 3600).rightJustified(2, u'0') + u':'
-           + QString::number((abs % 3600) / 60).rightJustified(2, u'0');
+        + QString::number(abs / 3600).rightJustified(2, u'0') + u':'
+        + QString::number((abs % 3600) / 60).rightJustified(2, u'0');
 }
 
 QDateTime lerDataHoraUTC(const QString &s)
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.\d+)?(Z|([+-])(\d{2}):(\d{2}))?$)"));
+    static const QRegularExpression re(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.\d+)?(Z|([+-])(\d{2}):(\d{2}))?$)"));
     const QRegularExpressionMatch m = re.match(s.trimmed());
     if (!m.hasMatch())
         return {};
@@ -100,12 +99,13 @@ const nfe::Certificado &TSSL::certificado()
     if (!file.isEmpty() && QFileInfo(file).isFile()) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
-            throw EACBrNFeException(QStringLiteral("Arquivo do Certificado Digital não encontrado ou ilegível: ") + file);
+            throw EACBrNFeException(
+                QStringLiteral("Arquivo do Certificado Digital não encontrado ou ilegível: ") + file);
         nfe::Certificado c = nfe::Certificado::fromPkcs12(f.readAll(), conf.Senha.toUtf8());
         if (!conf.NumeroSerie.trimmed().isEmpty()
             && nfe::normalizarNumeroSerie(conf.NumeroSerie) != c.info().numeroSerie)
-            throw EACBrNFeException(QStringLiteral("Certificado Digital de número de série ") + conf.NumeroSerie.trimmed()
-                                    + QStringLiteral(" não encontrado em ") + file);
+            throw EACBrNFeException(QStringLiteral("Certificado Digital de número de série ")
+                + conf.NumeroSerie.trimmed() + QStringLiteral(" não encontrado em ") + file);
         m_cert = c;
         return *m_cert;
     }
@@ -119,7 +119,7 @@ const nfe::Certificado &TSSL::certificadoValido()
     const QDateTime now = rtl::Now().toUTC();
     if (c.expirado(now))
         throw EACBrNFeException(QStringLiteral("Data de Validade do Certificado já expirou: ")
-                                + rtl::DateToStr(c.info().validade.toLocalTime().date()));
+            + rtl::DateToStr(c.info().validade.toLocalTime().date()));
     return c;
 }
 
@@ -163,7 +163,10 @@ QSsl::SslProtocol TSSL::protocoloTls() const
 
 // ---------------------------------------------------------------- TACBrNFe
 
-TACBrNFe::TACBrNFe() : SSL(this), NotasFiscais(this), EventoNFe(this)
+TACBrNFe::TACBrNFe()
+    : SSL(this)
+    , NotasFiscais(this)
+    , EventoNFe(this)
 {
     nfe::initXmlLibraries();
     attachOwner(WebServices, this);
@@ -212,43 +215,45 @@ QByteArray TACBrNFe::Assinar(const QByteArray &xml, const char *elemento)
 }
 
 QByteArray TACBrNFe::GerarInutilizacao(const QString &CNPJ, const QString &Justificativa, int Ano, int Modelo,
-                                       int Serie, int NumeroInicial, int NumeroFinal)
+    int Serie, int NumeroInicial, int NumeroFinal)
 {
     const QString cnpj = CNPJ.trimmed();
     if (!nfe::cnpjValido(cnpj))
         throw EACBrNFeException(QStringLiteral("CNPJ: ") + cnpj + QStringLiteral(", inválido."));
     const QString just = TratarTexto(Justificativa.simplified());
     if (just.size() < 15)
-        throw EACBrNFeException(
-            QStringLiteral("Informar uma Justificativa para Inutilização de numeração com no mínimo 15 caracteres"));
+        throw EACBrNFeException(QStringLiteral(
+            "Informar uma Justificativa para Inutilização de numeração com no mínimo 15 caracteres"));
     if (just.size() > 255)
         throw EACBrNFeException(QStringLiteral("Justificativa da Inutilização com mais de 255 caracteres"));
     if (Ano < 0 || (Ano > 99 && (Ano < 2000 || Ano > 2099)))
         throw EACBrNFeException(QStringLiteral("Ano da Inutilização inválido: ") + QString::number(Ano));
     if (Modelo != 55 && Modelo != 65)
-        throw EACBrNFeException(QStringLiteral("Modelo da Inutilização inválido: ") + QString::number(Modelo));
+        throw EACBrNFeException(
+            QStringLiteral("Modelo da Inutilização inválido: ") + QString::number(Modelo));
     if (Serie < 0 || Serie > 999)
         throw EACBrNFeException(QStringLiteral("Série da Inutilização inválida: ") + QString::number(Serie));
     if (NumeroInicial < 1 || NumeroInicial > 999999999 || NumeroFinal < 1 || NumeroFinal > 999999999)
-        throw EACBrNFeException(QStringLiteral("Numeração da Inutilização inválida: %1 a %2").arg(NumeroInicial).arg(NumeroFinal));
+        throw EACBrNFeException(QStringLiteral("Numeração da Inutilização inválida: %1 a %2")
+                                    .arg(NumeroInicial)
+                                    .arg(NumeroFinal));
     const int cUF = nfe::codigoUF(Configuracoes.WebServices.UF.value());
     const QString ano = QString::number(Ano % 100).rightJustified(2, u'0');
     const QString id = QStringLiteral("ID") + QString::number(cUF) + ano + cnpj
-                       + QString::number(Modelo).rightJustified(2, u'0')
-                       + QString::number(Serie).rightJustified(3, u'0')
-                       + QString::number(NumeroInicial).rightJustified(9, u'0')
-                       + QString::number(NumeroFinal).rightJustified(9, u'0');
+        + QString::number(Modelo).rightJustified(2, u'0') + QString::number(Serie).rightJustified(3, u'0')
+        + QString::number(NumeroInicial).rightJustified(9, u'0')
+        + QString::number(NumeroFinal).rightJustified(9, u'0');
     const QString xml = QStringLiteral("<inutNFe xmlns=\"") + QLatin1String(nfe::kNfeNamespace)
-                        + QStringLiteral("\" versao=\"4.00\"><infInut Id=\"") + id + QStringLiteral("\"><tpAmb>")
-                        + QString::number(nfe::codigoAmbiente(Configuracoes.WebServices.Ambiente))
-                        + QStringLiteral("</tpAmb><xServ>INUTILIZAR</xServ><cUF>") + QString::number(cUF)
-                        + QStringLiteral("</cUF><ano>") + ano + QStringLiteral("</ano><CNPJ>") + cnpj
-                        + QStringLiteral("</CNPJ><mod>") + QString::number(Modelo) + QStringLiteral("</mod><serie>")
-                        + QString::number(Serie) + QStringLiteral("</serie><nNFIni>") + QString::number(NumeroInicial)
-                        + QStringLiteral("</nNFIni><nNFFin>") + QString::number(NumeroFinal)
-                        + QStringLiteral("</nNFFin><xJust>") + nfe::escape(just)
-                        + QStringLiteral("</xJust></infInut></inutNFe>");
-    InutNFe = TInutNFe{id, cnpj, just, Ano, Modelo, Serie, NumeroInicial, NumeroFinal, {}};
+        + QStringLiteral("\" versao=\"4.00\"><infInut Id=\"") + id + QStringLiteral("\"><tpAmb>")
+        + QString::number(nfe::codigoAmbiente(Configuracoes.WebServices.Ambiente))
+        + QStringLiteral("</tpAmb><xServ>INUTILIZAR</xServ><cUF>") + QString::number(cUF)
+        + QStringLiteral("</cUF><ano>") + ano + QStringLiteral("</ano><CNPJ>") + cnpj
+        + QStringLiteral("</CNPJ><mod>") + QString::number(Modelo) + QStringLiteral("</mod><serie>")
+        + QString::number(Serie) + QStringLiteral("</serie><nNFIni>") + QString::number(NumeroInicial)
+        + QStringLiteral("</nNFIni><nNFFin>") + QString::number(NumeroFinal)
+        + QStringLiteral("</nNFFin><xJust>") + nfe::escape(just)
+        + QStringLiteral("</xJust></infInut></inutNFe>");
+    InutNFe = TInutNFe { id, cnpj, just, Ano, Modelo, Serie, NumeroInicial, NumeroFinal, {} };
     InutNFe.XML = Assinar(xml.toUtf8(), "infInut");
     return InutNFe.XML;
 }
@@ -274,7 +279,7 @@ QByteArray TEventoNFe::GerarXML(int idLote)
     if (idLote < 0)
         throw EACBrNFeException(QStringLiteral("Número do lote de eventos inválido"));
     QByteArray lote = "<envEvento xmlns=\"" + QByteArray(nfe::kNfeNamespace) + "\" versao=\"1.00\"><idLote>"
-                      + QByteArray::number(idLote) + "</idLote>";
+        + QByteArray::number(idLote) + "</idLote>";
     const int tpAmb = nfe::codigoAmbiente(m_owner->Configuracoes.WebServices.Ambiente);
     for (TEventoItem &item : m_items) {
         const TInfEvento &e = item.InfEvento;
@@ -290,7 +295,8 @@ QByteArray TEventoNFe::GerarXML(int idLote)
             throw EACBrNFeException(QStringLiteral("Protocolo de autorização inválido no evento: ") + nProt);
         const QString just = m_owner->TratarTexto(e.detEvento.xJust.simplified());
         if (just.size() < 15 || just.size() > 255)
-            throw EACBrNFeException(QStringLiteral("Justificativa do cancelamento deve ter de 15 a 255 caracteres"));
+            throw EACBrNFeException(
+                QStringLiteral("Justificativa do cancelamento deve ter de 15 a 255 caracteres"));
         if (e.nSeqEvento < 1 || e.nSeqEvento > 20)
             throw EACBrNFeException(QStringLiteral("Sequência do evento inválida: %1").arg(e.nSeqEvento));
         const int cOrgao = e.cOrgao != 0 ? e.cOrgao : chave.left(2).toInt();
@@ -298,19 +304,20 @@ QByteArray TEventoNFe::GerarXML(int idLote)
         TInfEvento fixed = e;
         fixed.chNFe = chave;
         const QString xml = QStringLiteral("<evento xmlns=\"") + QLatin1String(nfe::kNfeNamespace)
-                            + QStringLiteral("\" versao=\"1.00\"><infEvento Id=\"") + fixed.id()
-                            + QStringLiteral("\"><cOrgao>") + QString::number(cOrgao)
-                            + QStringLiteral("</cOrgao><tpAmb>") + QString::number(tpAmb) + QStringLiteral("</tpAmb>")
-                            + (cpf ? QStringLiteral("<CPF>") + autor + QStringLiteral("</CPF>")
-                                   : QStringLiteral("<CNPJ>") + autor + QStringLiteral("</CNPJ>"))
-                            + QStringLiteral("<chNFe>") + chave + QStringLiteral("</chNFe><dhEvento>")
-                            + nfe::formatarDataHoraUTC(when) + QStringLiteral("</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>")
-                            + QString::number(e.nSeqEvento) + QStringLiteral("</nSeqEvento><verEvento>")
-                            + nfe::escape(e.versaoEvento) + QStringLiteral("</verEvento><detEvento versao=\"")
-                            + nfe::escape(e.detEvento.versao) + QStringLiteral("\"><descEvento>")
-                            + nfe::escape(e.detEvento.descEvento) + QStringLiteral("</descEvento><nProt>") + nProt
-                            + QStringLiteral("</nProt><xJust>") + nfe::escape(just)
-                            + QStringLiteral("</xJust></detEvento></infEvento></evento>");
+            + QStringLiteral("\" versao=\"1.00\"><infEvento Id=\"") + fixed.id()
+            + QStringLiteral("\"><cOrgao>") + QString::number(cOrgao) + QStringLiteral("</cOrgao><tpAmb>")
+            + QString::number(tpAmb) + QStringLiteral("</tpAmb>")
+            + (cpf ? QStringLiteral("<CPF>") + autor + QStringLiteral("</CPF>")
+                   : QStringLiteral("<CNPJ>") + autor + QStringLiteral("</CNPJ>"))
+            + QStringLiteral("<chNFe>") + chave + QStringLiteral("</chNFe><dhEvento>")
+            + nfe::formatarDataHoraUTC(when)
+            + QStringLiteral("</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>")
+            + QString::number(e.nSeqEvento) + QStringLiteral("</nSeqEvento><verEvento>")
+            + nfe::escape(e.versaoEvento) + QStringLiteral("</verEvento><detEvento versao=\"")
+            + nfe::escape(e.detEvento.versao) + QStringLiteral("\"><descEvento>")
+            + nfe::escape(e.detEvento.descEvento) + QStringLiteral("</descEvento><nProt>") + nProt
+            + QStringLiteral("</nProt><xJust>") + nfe::escape(just)
+            + QStringLiteral("</xJust></detEvento></infEvento></evento>");
         const QByteArray signedDoc = m_owner->Assinar(xml.toUtf8(), "infEvento");
         item.XML = signedDoc.mid(int(qstrlen(nfe::kXmlDeclaration)));
         lote += item.XML;

@@ -6,7 +6,10 @@
 
 namespace nfe {
 
-TabelaServicos::TabelaServicos(const QString &path) : m_path(path.isEmpty() ? arquivoPadrao() : path) {}
+TabelaServicos::TabelaServicos(const QString &path)
+    : m_path(path.isEmpty() ? arquivoPadrao() : path)
+{
+}
 
 QString TabelaServicos::arquivoPadrao()
 {
@@ -15,7 +18,8 @@ QString TabelaServicos::arquivoPadrao()
 
 QString TabelaServicos::secao(const QString &uf, int tpAmb)
 {
-    return uf.trimmed().toUpper() + (tpAmb == 2 ? QStringLiteral("_Homologacao") : QStringLiteral("_Producao"));
+    return uf.trimmed().toUpper()
+        + (tpAmb == 2 ? QStringLiteral("_Homologacao") : QStringLiteral("_Producao"));
 }
 
 QString TabelaServicos::endereco(const QString &uf, int tpAmb, const QString &chave) const

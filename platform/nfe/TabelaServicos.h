@@ -23,7 +23,7 @@ public:
     // An empty path means the default file in the executable's folder.
     explicit TabelaServicos(const QString &path = {});
 
-    static QString arquivoPadrao();   // executable's folder + "/servicos-nfce.ini"
+    static QString arquivoPadrao(); // executable's folder + "/servicos-nfce.ini"
     QString arquivo() const { return m_path; }
 
     // tpAmb 1 = production, 2 = homologation. Empty when the table has no value.

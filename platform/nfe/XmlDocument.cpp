@@ -25,7 +25,8 @@ void initXmlLibraries()
         xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
         if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0
             || xmlSecCryptoInit() < 0)
-            throw EACBrNFeException(QStringLiteral("Falha ao iniciar a biblioteca de assinatura XML (xmlsec)"));
+            throw EACBrNFeException(
+                QStringLiteral("Falha ao iniciar a biblioteca de assinatura XML (xmlsec)"));
         // SEFAZ wants the signature on one line. A line size of 0 trips an assertion.
         xmlSecBase64SetDefaultLineSize(100000);
         xmlSecSetDefaultLineFeed(BAD_CAST "");
@@ -38,7 +39,8 @@ XmlDocument::~XmlDocument()
         xmlFreeDoc(m_doc);
 }
 
-XmlDocument::XmlDocument(XmlDocument &&other) noexcept : m_doc(other.m_doc)
+XmlDocument::XmlDocument(XmlDocument &&other) noexcept
+    : m_doc(other.m_doc)
 {
     other.m_doc = nullptr;
 }
@@ -65,7 +67,7 @@ XmlDocument XmlDocument::parse(const QByteArray &bytes)
         throw EACBrNFeException(QStringLiteral("XML recusado: declaração DOCTYPE ou ENTITY não é permitida"));
     xmlResetLastError();
     xmlDocPtr doc = xmlReadMemory(bytes.constData(), int(bytes.size()), "documento.xml", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc) {
         const xmlError *err = xmlGetLastError();
         QString detail = err && err->message ? QString::fromUtf8(err->message).trimmed()
@@ -166,12 +168,23 @@ QString escape(const QString &value)
     out.reserve(value.size());
     for (QChar c : value) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
-        default: out += c;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#39;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;

@@ -38,7 +38,10 @@ public:
     bool isNull() const { return m_doc == nullptr; }
 
 private:
-    explicit XmlDocument(xmlDocPtr doc) : m_doc(doc) {}
+    explicit XmlDocument(xmlDocPtr doc)
+        : m_doc(doc)
+    {
+    }
     xmlDocPtr m_doc = nullptr;
 };
 

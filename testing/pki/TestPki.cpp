@@ -24,7 +24,8 @@ QByteArray openssl(const QString &dir, const QStringList &args)
     p.waitForFinished(60000);
     const QByteArray out = p.readAll();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw std::runtime_error(QString("openssl " + args.join(u' ') + " failed:\n").toStdString() + out.toStdString());
+        throw std::runtime_error(
+            QString("openssl " + args.join(u' ') + " failed:\n").toStdString() + out.toStdString());
     return out;
 }
 
@@ -98,7 +99,11 @@ QString asn1Time(const QDateTime &t)
 class Maker
 {
 public:
-    Maker(const QString &dir, const QString &cnpj) : m_dir(dir), m_cnpj(cnpj) {}
+    Maker(const QString &dir, const QString &cnpj)
+        : m_dir(dir)
+        , m_cnpj(cnpj)
+    {
+    }
 
     QString path(const QString &name) const { return m_dir + u'/' + name; }
 
@@ -107,34 +112,37 @@ public:
         QDir(m_dir).mkpath(name + QStringLiteral("-issued"));
         writeFile(path(name + QStringLiteral("-index.txt")), {});
         writeFile(path(name + QStringLiteral("-serial")), randomSerial().toLatin1() + '\n');
-        writeFile(path(name + QStringLiteral(".cnf")), QString::fromLatin1(caConfig).arg(name, m_cnpj).toUtf8());
-        openssl(m_dir, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "3650",
-                        "-keyout", name + ".key", "-out", name + ".pem", "-subj", subject,
-                        "-config", name + ".cnf", "-extensions", "ca_ext"});
+        writeFile(
+            path(name + QStringLiteral(".cnf")), QString::fromLatin1(caConfig).arg(name, m_cnpj).toUtf8());
+        openssl(m_dir,
+            { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "3650", "-keyout",
+                name + ".key", "-out", name + ".pem", "-subj", subject, "-config", name + ".cnf",
+                "-extensions", "ca_ext" });
     }
 
     // Issues `name`.pem / `name`.key from the CA `ca`, valid between the two times.
     QString issue(const QString &ca, const QString &name, const QString &subject, const QString &ext,
-                  const QDateTime &from, const QDateTime &to)
+        const QDateTime &from, const QDateTime &to)
     {
         writeFile(path(ca + QStringLiteral("-serial")), randomSerial().toLatin1() + '\n');
-        openssl(m_dir, {"req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key",
-                        "-out", name + ".csr", "-subj", subject});
-        openssl(m_dir, {"ca", "-batch", "-config", ca + ".cnf", "-extensions", ext, "-notext",
-                        "-startdate", asn1Time(from), "-enddate", asn1Time(to),
-                        "-in", name + ".csr", "-out", name + ".pem"});
-        QString serial = QString::fromLatin1(openssl(m_dir, {"x509", "-in", name + ".pem", "-noout", "-serial"}))
-                             .trimmed();
+        openssl(m_dir,
+            { "req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".csr",
+                "-subj", subject });
+        openssl(m_dir,
+            { "ca", "-batch", "-config", ca + ".cnf", "-extensions", ext, "-notext", "-startdate",
+                asn1Time(from), "-enddate", asn1Time(to), "-in", name + ".csr", "-out", name + ".pem" });
+        QString serial
+            = QString::fromLatin1(openssl(m_dir, { "x509", "-in", name + ".pem", "-noout", "-serial" }))
+                  .trimmed();
         serial = serial.mid(serial.indexOf(u'=') + 1).toUpper();
         return serial;
     }
 
     void pfx(const QString &name, const QString &caName, const QString &password, bool legacy)
     {
-        QStringList args{"pkcs12", "-export", "-inkey", name + ".key", "-in", name + ".pem",
-                         "-certfile", caName + ".pem", "-name", name,
-                         "-passout", "pass:" + password,
-                         "-out", name + (legacy ? "-legacy.pfx" : ".pfx")};
+        QStringList args { "pkcs12", "-export", "-inkey", name + ".key", "-in", name + ".pem", "-certfile",
+            caName + ".pem", "-name", name, "-passout", "pass:" + password, "-out",
+            name + (legacy ? "-legacy.pfx" : ".pfx") };
         if (legacy)
             args << "-legacy";
         openssl(m_dir, args);
@@ -163,23 +171,23 @@ TestPki TestPki::create(const QString &dirIn)
     m.makeCa(QStringLiteral("ca"), QStringLiteral("/C=BR/O=ICP-Brasil Teste/CN=AC TESTE LOJA"));
     m.makeCa(QStringLiteral("otherca"), QStringLiteral("/C=BR/O=Outra AC/CN=AC ESTRANHA"));
 
-    const QString ecnpjSubject = QStringLiteral("/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN=") + p.companyName
-                                 + u':' + p.cnpj;
+    const QString ecnpjSubject
+        = QStringLiteral("/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN=") + p.companyName + u':' + p.cnpj;
     const QDateTime validTo = now.addDays(365);
     p.storeSerialHex = m.issue(QStringLiteral("ca"), QStringLiteral("store"), ecnpjSubject,
-                               QStringLiteral("ecnpj_ext"), now.addDays(-1), validTo);
+        QStringLiteral("ecnpj_ext"), now.addDays(-1), validTo);
     p.storeNotAfter = validTo.date().toString(QStringLiteral("yyyy-MM-dd"));
     m.pfx(QStringLiteral("store"), QStringLiteral("ca"), p.storePassword, false);
     m.pfx(QStringLiteral("store"), QStringLiteral("ca"), p.storePassword, true);
 
     p.expiredSerialHex = m.issue(QStringLiteral("ca"), QStringLiteral("expired"), ecnpjSubject,
-                                 QStringLiteral("ecnpj_ext"), now.addDays(-366), now.addDays(-1));
+        QStringLiteral("ecnpj_ext"), now.addDays(-366), now.addDays(-1));
     m.pfx(QStringLiteral("expired"), QStringLiteral("ca"), p.storePassword, false);
 
     m.issue(QStringLiteral("ca"), QStringLiteral("server"), QStringLiteral("/C=BR/CN=127.0.0.1"),
-            QStringLiteral("server_ext"), now.addDays(-1), now.addDays(365));
+        QStringLiteral("server_ext"), now.addDays(-1), now.addDays(365));
     m.issue(QStringLiteral("otherca"), QStringLiteral("otherserver"), QStringLiteral("/C=BR/CN=127.0.0.1"),
-            QStringLiteral("server_ext"), now.addDays(-1), now.addDays(365));
+        QStringLiteral("server_ext"), now.addDays(-1), now.addDays(365));
 
     p.caCertPem = m.path(QStringLiteral("ca.pem"));
     p.caKeyPem = m.path(QStringLiteral("ca.key"));

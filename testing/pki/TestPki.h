@@ -8,28 +8,28 @@
 // nothing of ours. No key is ever committed.
 struct TestPki
 {
-    QString dir;              // folder holding every file below
+    QString dir; // folder holding every file below
 
-    QString caCertPem;        // the test CA's certificate (PEM)
+    QString caCertPem; // the test CA's certificate (PEM)
     QString caKeyPem;
 
-    QString companyName;      // "LOJA TESTE COMERCIO LTDA"
-    QString cnpj;             // "11222333000181"
-    QString storeCertPem;     // the store's certificate and key (PEM)
+    QString companyName; // "LOJA TESTE COMERCIO LTDA"
+    QString cnpj; // "11222333000181"
+    QString storeCertPem; // the store's certificate and key (PEM)
     QString storeKeyPem;
-    QString storePfx;         // PKCS#12 (AES, modern) with storePassword
-    QString storePfxLegacy;   // the same as a legacy RC2-40/3DES PKCS#12, as Windows exports
-    QString storePassword;    // "senha123"
-    QString storeSerialHex;   // the certificate's serial number in upper-case hex, no separators
-    QString storeNotAfter;    // expiry as "yyyy-MM-dd"
+    QString storePfx; // PKCS#12 (AES, modern) with storePassword
+    QString storePfxLegacy; // the same as a legacy RC2-40/3DES PKCS#12, as Windows exports
+    QString storePassword; // "senha123"
+    QString storeSerialHex; // the certificate's serial number in upper-case hex, no separators
+    QString storeNotAfter; // expiry as "yyyy-MM-dd"
 
-    QString expiredPfx;       // a store certificate that expired yesterday, same password
+    QString expiredPfx; // a store certificate that expired yesterday, same password
     QString expiredSerialHex;
 
-    QString serverCertPem;    // for 127.0.0.1 and localhost, signed by the test CA
+    QString serverCertPem; // for 127.0.0.1 and localhost, signed by the test CA
     QString serverKeyPem;
 
-    QString otherCaCertPem;   // a CA that signed none of the above
+    QString otherCaCertPem; // a CA that signed none of the above
     QString otherServerCertPem; // 127.0.0.1 certificate signed by the other CA
     QString otherServerKeyPem;
 

@@ -72,11 +72,11 @@ inline CommandResult xmlsecVerify(const QByteArray &xml, const QString &idElemen
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("xmlsec1"),
-            {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"),
-             QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + idElement, QStringLiteral("--trusted-pem"),
-             TestPki::shared().caCertPem, file});
+        { QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"),
+            QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + idElement,
+            QStringLiteral("--trusted-pem"), TestPki::shared().caCertPem, file });
     p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+    return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll()) };
 }
 
 } // namespace nfetest

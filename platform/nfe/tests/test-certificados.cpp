@@ -27,7 +27,7 @@ QString errorOf(const std::function<void()> &f)
 TEST(CertificateStore, ImportsModernAndLegacyFilesAskingThePasswordOnce)
 {
     const TestPki &pki = TestPki::shared();
-    for (const QString &pfx : {pki.storePfx, pki.storePfxLegacy}) {
+    for (const QString &pfx : { pki.storePfx, pki.storePfxLegacy }) {
         QTemporaryDir dir;
         nfe::CertificateStore store(dir.path() + "/Certificados");
         int asked = 0;
@@ -69,8 +69,9 @@ TEST(CertificateStore, RefusesAWrongPasswordAndACancel)
     });
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(wrong.contains("Senha")) << wrong.toStdString();
-    EXPECT_TRUE(errorOf([&] { store.importPkcs12(pki.storePfx, [] { return std::optional<QByteArray>(); }); })
-                    .contains("cancelada"));
+    EXPECT_TRUE(errorOf([&] {
+        store.importPkcs12(pki.storePfx, [] { return std::optional<QByteArray>(); });
+    }).contains("cancelada"));
     EXPECT_TRUE(store.list().isEmpty());
     EXPECT_TRUE(errorOf([&] { store.importPkcs12(pki.caCertPem, {}); }).contains("inválido"));
 }
@@ -86,7 +87,7 @@ TEST(CertificateStore, ComponentReportsTheChosenCertificateAndItsFailures)
     store.importPkcs12(pki.expiredPfx, password);
 
     TACBrNFe nfe;
-    nfe.Configuracoes.Certificados.ArquivoPFX = folder;   // the store, as the invalidation program gives it
+    nfe.Configuracoes.Certificados.ArquivoPFX = folder; // the store, as the invalidation program gives it
     nfe.Configuracoes.Certificados.Senha.clear();
     nfe.Configuracoes.Certificados.NumeroSerie = pki.storeSerialHex;
     EXPECT_EQ(nfe.SSL.CertCNPJ(), pki.cnpj);

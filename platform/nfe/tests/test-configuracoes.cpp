@@ -11,7 +11,7 @@
 TEST(Configuracoes, EveryTlsChoiceMeansTls12OrLater)
 {
     TACBrNFe nfe;
-    for (TSSLType t : {LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_SSHv2}) {
+    for (TSSLType t : { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_SSHv2 }) {
         nfe.SSL.SSLType = t;
         EXPECT_EQ(nfe.SSL.protocoloTls(), QSsl::TlsV1_2OrLater) << int(t);
     }
@@ -23,7 +23,7 @@ TEST(Configuracoes, StateKeepsItsValueWhenGivenNoValidCode)
 {
     TACBrNFe nfe;
     EXPECT_EQ(nfe.Configuracoes.WebServices.UF.value(), "SP");
-    for (const char *bad : {"", "sp", "XX", " RJ"}) {
+    for (const char *bad : { "", "sp", "XX", " RJ" }) {
         nfe.Configuracoes.WebServices.UF = QString::fromLatin1(bad);
         EXPECT_EQ(nfe.Configuracoes.WebServices.UF.value(), "SP") << bad;
     }
@@ -59,14 +59,15 @@ TEST(TabelaServicos, StateSectionThenItsAuthoriser)
     EXPECT_EQ(shipped.endereco("SP", 2, "QRCode"), "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode");
     // RJ authorises at SVRS but has its own QR code address.
     EXPECT_EQ(shipped.endereco("RJ", 1, "NFeAutorizacao4"),
-              "https://nfce.svrs.rs.gov.br/ws/NfeAutorizacao/NFeAutorizacao4.asmx");
+        "https://nfce.svrs.rs.gov.br/ws/NfeAutorizacao/NFeAutorizacao4.asmx");
     EXPECT_TRUE(shipped.endereco("RJ", 1, "QRCode").contains("fazenda.rj.gov.br"));
     EXPECT_EQ(shipped.endereco("AC", 1, "QRCode"), QString());
 
     // A technician's table: a circular "Usar" gives nothing instead of hanging.
     QTemporaryDir dir;
     const QString path = dir.path() + "/servicos-nfce.ini";
-    ASSERT_TRUE(nfetest::writeFile(path, "[SP_Producao]\r\nUsar=RJ_Producao\r\n[RJ_Producao]\r\nUsar=SP_Producao\r\n"));
+    ASSERT_TRUE(nfetest::writeFile(
+        path, "[SP_Producao]\r\nUsar=RJ_Producao\r\n[RJ_Producao]\r\nUsar=SP_Producao\r\n"));
     EXPECT_EQ(nfe::TabelaServicos(path).endereco("SP", 1, "NFeAutorizacao4"), QString());
 }
 
@@ -78,7 +79,7 @@ TEST(ACBrUtil, DateHelpersOfTheRoads)
     EXPECT_EQ(dataHora.mid(6, 2) + dataHora.mid(2, 2) + dataHora.mid(0, 2), "261201");
     EXPECT_EQ(ACBrUtil::StringToDateTime("01/12/2026 09:05:07"), dt);
     EXPECT_EQ(ACBrUtil::StringToDateTime("1/12/2026"), QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
-    for (const char *bad : {"2026-12-01T09:05:07", "31/02/2026 10:00:00", "", "01/12/2026 25:00:00"})
+    for (const char *bad : { "2026-12-01T09:05:07", "31/02/2026 10:00:00", "", "01/12/2026 25:00:00" })
         EXPECT_THROW(ACBrUtil::StringToDateTime(QString::fromLatin1(bad)), EACBrNFeException) << bad;
     EXPECT_EQ(ACBrUtil::FormatDateBr(QDate(2026, 3, 9)), "09/03/2026");
 }

@@ -17,8 +17,8 @@ namespace {
 const QString kCnpj = QStringLiteral("11222333000181");
 const QString kProt = QStringLiteral("135260000012345");
 
-void addCancellation(TACBrNFe &nfe, const QString &key, const QString &cnpj = kCnpj, const QString &prot = kProt,
-                     const QString &just = QStringLiteral("Cancelado pelo Cliente p Operadora"))
+void addCancellation(TACBrNFe &nfe, const QString &key, const QString &cnpj = kCnpj,
+    const QString &prot = kProt, const QString &just = QStringLiteral("Cancelado pelo Cliente p Operadora"))
 {
     TEventoItem &e = nfe.EventoNFe.Evento.Add();
     e.InfEvento.CNPJ = cnpj;
@@ -54,14 +54,15 @@ TEST(Cancelamento, EventIsSchemaValidAndSigned)
     EXPECT_EQ(nfe->ValidarSchema(evento, nfe::SchemaValidator::arquivoEventoCancelamento()), QString());
     const CommandResult r = xmlsecVerify(evento, "infEvento");
     EXPECT_EQ(r.code, 0) << r.output.toStdString();
-    EXPECT_TRUE(nfe::XmlSigner::verify(lote, {TestPki::shared().caCertPem}).ok);
+    EXPECT_TRUE(nfe::XmlSigner::verify(lote, { TestPki::shared().caCertPem }).ok);
 
     const QString text = QString::fromUtf8(lote);
     EXPECT_TRUE(text.contains("<infEvento Id=\"ID110111" + key + "01\">"));
     EXPECT_TRUE(text.contains("<cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ>"));
-    EXPECT_TRUE(text.contains("<dhEvento>2026-12-21T10:30:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"));
+    EXPECT_TRUE(text.contains("<dhEvento>2026-12-21T10:30:00-03:00</dhEvento><tpEvento>110111</"
+                              "tpEvento><nSeqEvento>1</nSeqEvento>"));
     EXPECT_TRUE(text.contains("<descEvento>Cancelamento</descEvento><nProt>" + kProt
-                              + "</nProt><xJust>Cancelado pelo Cliente p Operadora</xJust>"));
+        + "</nProt><xJust>Cancelado pelo Cliente p Operadora</xJust>"));
     EXPECT_TRUE(text.contains("<idLote>1</idLote>"));
 
     // A changed justification breaks the signature.
@@ -81,10 +82,10 @@ TEST(Cancelamento, FieldsSefazWouldRefuseAreRefusedHere)
         const char *name;
         QString key, cnpj, prot, just, expected;
     } cases[] = {
-        {"check digit", badKey, kCnpj, kProt, "Cancelado pelo Cliente", "Chave de acesso inválida"},
-        {"cnpj", key, "11222333000182", kProt, "Cancelado pelo Cliente", "CNPJ: 11222333000182, inválido."},
-        {"protocol", key, kCnpj, "12345", "Cancelado pelo Cliente", "Protocolo"},
-        {"justification", key, kCnpj, kProt, "  curta   ", "Justificativa"},
+        { "check digit", badKey, kCnpj, kProt, "Cancelado pelo Cliente", "Chave de acesso inválida" },
+        { "cnpj", key, "11222333000182", kProt, "Cancelado pelo Cliente", "CNPJ: 11222333000182, inválido." },
+        { "protocol", key, kCnpj, "12345", "Cancelado pelo Cliente", "Protocolo" },
+        { "justification", key, kCnpj, kProt, "  curta   ", "Justificativa" },
     };
     for (const auto &c : cases) {
         nfe->EventoNFe.Evento.Clear();
@@ -98,7 +99,8 @@ TEST(Inutilizacao, RequestIsSchemaValidAndSigned)
 {
     auto nfe = component();
     nfe->Configuracoes.WebServices.UF = QStringLiteral("SP");
-    const QByteArray xml = nfe->GerarInutilizacao(kCnpj, "Rejeitada pelo Fisco - SEFAZ", 26, 65, 8, 1523, 1530);
+    const QByteArray xml
+        = nfe->GerarInutilizacao(kCnpj, "Rejeitada pelo Fisco - SEFAZ", 26, 65, 8, 1523, 1530);
     EXPECT_TRUE(xml.startsWith(nfe::kXmlDeclaration));
     EXPECT_EQ(nfe->ValidarSchema(xml, nfe::SchemaValidator::arquivoInutilizacao()), QString());
     const CommandResult r = xmlsecVerify(xml, "infInut");
@@ -106,20 +108,22 @@ TEST(Inutilizacao, RequestIsSchemaValidAndSigned)
     const QString id = "ID35261122233300018165008000001523000001530";
     EXPECT_EQ(id.size(), 43);
     EXPECT_EQ(nfe->InutNFe.ID, id);
-    EXPECT_TRUE(QString::fromUtf8(xml).contains(
-        "<infInut Id=\"" + id + "\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>35</cUF><ano>26</ano>"
-        "<CNPJ>11222333000181</CNPJ><mod>65</mod><serie>8</serie><nNFIni>1523</nNFIni><nNFFin>1530</nNFFin>"
-        "<xJust>Rejeitada pelo Fisco - SEFAZ</xJust></infInut>"));
+    EXPECT_TRUE(QString::fromUtf8(xml).contains("<infInut Id=\"" + id
+        + "\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>35</cUF><ano>26</ano>"
+          "<CNPJ>11222333000181</CNPJ><mod>65</mod><serie>8</serie><nNFIni>1523</nNFIni><nNFFin>1530</nNFFin>"
+          "<xJust>Rejeitada pelo Fisco - SEFAZ</xJust></infInut>"));
 }
 
 TEST(Inutilizacao, ComponentChecksCnpjAndJustification)
 {
     auto nfe = component();
-    const QString badCnpj = message([&] { nfe->GerarInutilizacao("11222333000100", "Rejeitada pelo Fisco - SEFAZ", 26, 65, 1, 1, 2); });
+    const QString badCnpj = message(
+        [&] { nfe->GerarInutilizacao("11222333000100", "Rejeitada pelo Fisco - SEFAZ", 26, 65, 1, 1, 2); });
     EXPECT_TRUE(badCnpj.startsWith("CNPJ: ")) << badCnpj.toStdString();
     EXPECT_TRUE(badCnpj.endsWith(", inválido.")) << badCnpj.toStdString();
-    EXPECT_TRUE(message([&] { nfe->GerarInutilizacao(kCnpj, "   Rejeitada    ", 26, 65, 1, 1, 2); })
-                    .contains("15 caracteres"));
+    EXPECT_TRUE(message([&] {
+        nfe->GerarInutilizacao(kCnpj, "   Rejeitada    ", 26, 65, 1, 1, 2);
+    }).contains("15 caracteres"));
     // Fifteen characters after trimming are enough.
     EXPECT_NO_THROW(nfe->GerarInutilizacao(kCnpj, "  123456789012345  ", 26, 65, 1, 1, 2));
     // Accents go when RetirarAcentos is on.

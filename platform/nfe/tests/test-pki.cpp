@@ -23,7 +23,7 @@ Outcome openssl(const QStringList &args)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("openssl"), args);
     p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+    return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll()) };
 }
 
 } // namespace
@@ -31,18 +31,19 @@ Outcome openssl(const QStringList &args)
 TEST(TestPki, StoreCertificateLooksLikeAnEcnpj)
 {
     const TestPki &pki = TestPki::shared();
-    const Outcome subject = openssl({"x509", "-in", pki.storeCertPem, "-noout", "-subject", "-serial", "-enddate",
-                                 "-nameopt", "RFC2253"});
+    const Outcome subject = openssl({ "x509", "-in", pki.storeCertPem, "-noout", "-subject", "-serial",
+        "-enddate", "-nameopt", "RFC2253" });
     ASSERT_EQ(subject.code, 0) << subject.out.toStdString();
-    EXPECT_TRUE(subject.out.contains("CN=LOJA TESTE COMERCIO LTDA:11222333000181")) << subject.out.toStdString();
+    EXPECT_TRUE(subject.out.contains("CN=LOJA TESTE COMERCIO LTDA:11222333000181"))
+        << subject.out.toStdString();
     EXPECT_TRUE(subject.out.contains("serial=" + pki.storeSerialHex)) << subject.out.toStdString();
     EXPECT_EQ(pki.storeNotAfter, QDate::currentDate().addDays(365).toString("yyyy-MM-dd"));
 
     // The CNPJ sits in the SAN's otherName 2.16.76.1.3.3 as ICP-Brasil puts it.
-    const Outcome der = openssl({"x509", "-in", pki.storeCertPem, "-noout", "-ext", "subjectAltName"});
+    const Outcome der = openssl({ "x509", "-in", pki.storeCertPem, "-noout", "-ext", "subjectAltName" });
     ASSERT_EQ(der.code, 0) << der.out.toStdString();
     EXPECT_TRUE(der.out.contains("2.16.76.1.3.3")) << der.out.toStdString();
-    const Outcome parse = openssl({"asn1parse", "-in", pki.storeCertPem});
+    const Outcome parse = openssl({ "asn1parse", "-in", pki.storeCertPem });
     // openssl prints the extension as hex: a PrintableString (13) of 14 bytes.
     const QString printable = "130E" + QString::fromLatin1(pki.cnpj.toLatin1().toHex().toUpper());
     EXPECT_TRUE(parse.out.contains(printable)) << parse.out.toStdString();
@@ -56,39 +57,40 @@ TEST(TestPki, ChainsAndExpiry)
         QString cert, ca;
         bool ok;
     } cases[] = {
-        {pki.storeCertPem, pki.caCertPem, true},
-        {pki.serverCertPem, pki.caCertPem, true},
-        {pki.serverCertPem, pki.otherCaCertPem, false},
-        {pki.otherServerCertPem, pki.otherCaCertPem, true},
-        {pki.otherServerCertPem, pki.caCertPem, false},
+        { pki.storeCertPem, pki.caCertPem, true },
+        { pki.serverCertPem, pki.caCertPem, true },
+        { pki.serverCertPem, pki.otherCaCertPem, false },
+        { pki.otherServerCertPem, pki.otherCaCertPem, true },
+        { pki.otherServerCertPem, pki.caCertPem, false },
     };
     for (const Case &c : cases) {
-        const Outcome r = openssl({"verify", "-CAfile", c.ca, c.cert});
+        const Outcome r = openssl({ "verify", "-CAfile", c.ca, c.cert });
         EXPECT_EQ(r.code == 0, c.ok) << c.cert.toStdString() << " / " << c.ca.toStdString() << ": "
                                      << r.out.toStdString();
     }
-    const Outcome srv = openssl({"x509", "-in", pki.serverCertPem, "-noout", "-ext", "subjectAltName"});
+    const Outcome srv = openssl({ "x509", "-in", pki.serverCertPem, "-noout", "-ext", "subjectAltName" });
     EXPECT_TRUE(srv.out.contains("IP Address:127.0.0.1")) << srv.out.toStdString();
     EXPECT_TRUE(srv.out.contains("DNS:localhost")) << srv.out.toStdString();
 
-    const Outcome expired = openssl({"pkcs12", "-in", pki.expiredPfx, "-passin", "pass:" + pki.storePassword,
-                                 "-nokeys", "-clcerts"});
+    const Outcome expired = openssl(
+        { "pkcs12", "-in", pki.expiredPfx, "-passin", "pass:" + pki.storePassword, "-nokeys", "-clcerts" });
     ASSERT_EQ(expired.code, 0) << expired.out.toStdString();
     QFile tmp(pki.dir + "/expired-check.pem");
     ASSERT_TRUE(tmp.open(QIODevice::WriteOnly));
     tmp.write(expired.out.toUtf8());
     tmp.close();
-    EXPECT_NE(openssl({"x509", "-in", tmp.fileName(), "-noout", "-checkend", "0"}).code, 0);
-    EXPECT_TRUE(openssl({"x509", "-in", tmp.fileName(), "-noout", "-serial"}).out.contains(pki.expiredSerialHex));
+    EXPECT_NE(openssl({ "x509", "-in", tmp.fileName(), "-noout", "-checkend", "0" }).code, 0);
+    EXPECT_TRUE(
+        openssl({ "x509", "-in", tmp.fileName(), "-noout", "-serial" }).out.contains(pki.expiredSerialHex));
 }
 
 TEST(TestPki, PfxFilesOpenWithTheirPasswordOnly)
 {
     const TestPki &pki = TestPki::shared();
     const QString pass = "pass:" + pki.storePassword;
-    EXPECT_EQ(openssl({"pkcs12", "-in", pki.storePfx, "-passin", pass, "-noout"}).code, 0);
-    EXPECT_NE(openssl({"pkcs12", "-in", pki.storePfx, "-passin", "pass:errada", "-noout"}).code, 0);
+    EXPECT_EQ(openssl({ "pkcs12", "-in", pki.storePfx, "-passin", pass, "-noout" }).code, 0);
+    EXPECT_NE(openssl({ "pkcs12", "-in", pki.storePfx, "-passin", "pass:errada", "-noout" }).code, 0);
     // The legacy file must really need the legacy provider, as a Windows export does.
-    EXPECT_NE(openssl({"pkcs12", "-in", pki.storePfxLegacy, "-passin", pass, "-noout"}).code, 0);
-    EXPECT_EQ(openssl({"pkcs12", "-legacy", "-in", pki.storePfxLegacy, "-passin", pass, "-noout"}).code, 0);
+    EXPECT_NE(openssl({ "pkcs12", "-in", pki.storePfxLegacy, "-passin", pass, "-noout" }).code, 0);
+    EXPECT_EQ(openssl({ "pkcs12", "-legacy", "-in", pki.storePfxLegacy, "-passin", pass, "-noout" }).code, 0);
 }
