@@ -80,6 +80,28 @@ protected:
 
     TObjetoIni &o() { return *m_objeto; }
 
+    // After a save the file holds the save folders recomputed from the program
+    // folder, whatever they held; Salva_Aprov keeps its value.
+    void confirmaPastasRecalculadas(const QString &salvaAprov) const
+    {
+        const QString xml = m_pf + u"XML/"_s;
+        const std::pair<const char16_t *, QString> pastas[] = {
+            { u"Salva_XMLS", xml },
+            { u"Salva_Contig", xml + u"Contingencia/"_s },
+            { u"Salva_ContErr", xml + u"ContingenciaErro/"_s },
+            { u"Salva_Cancel", xml + u"Cancelados/"_s },
+            { u"Salva_Carta", xml + u"Outros/"_s },
+            { u"Salva_Inutil", xml + u"Outros/"_s },
+            { u"Salva_DPED", xml + u"Outros/"_s },
+            { u"Salva_Evento", xml + u"Outros/"_s },
+            { u"Salva_Aprov", salvaAprov },
+        };
+        for (const auto &[key, value] : pastas) {
+            const QString k = QString::fromUtf16(key);
+            EXPECT_EQ(valor(u"NFCe"_s, k), value) << k.toStdString();
+        }
+    }
+
     QTemporaryDir m_dir;
     QString m_pf;
     std::unique_ptr<TObjetoIni> m_objeto;
@@ -181,23 +203,8 @@ TEST_F(Configuracao, SaveRecomputesTheLocalSaveFoldersInEitherProgram)
         novoObjeto();
         LeIniFile(u"TODOS"_s, u"INI"_s, programa);
         GravaIniFile(u"TODOS"_s, programa);
-        const QString xml = m_pf + u"XML/"_s;
-        const std::pair<const char16_t *, QString> pastas[] = {
-            { u"Salva_XMLS", xml },
-            { u"Salva_Contig", xml + u"Contingencia/"_s },
-            { u"Salva_ContErr", xml + u"ContingenciaErro/"_s },
-            { u"Salva_Cancel", xml + u"Cancelados/"_s },
-            { u"Salva_Carta", xml + u"Outros/"_s },
-            { u"Salva_Inutil", xml + u"Outros/"_s },
-            { u"Salva_DPED", xml + u"Outros/"_s },
-            { u"Salva_Evento", xml + u"Outros/"_s },
-            { u"Salva_Aprov", u"C:/Loja/Aprovados"_s },
-        };
-        for (const auto &[key, value] : pastas) {
-            const QString k = QString::fromUtf16(key);
-            EXPECT_EQ(valor(u"NFCe"_s, k), value) << k.toStdString();
-        }
-        EXPECT_EQ(o().Salva_Cancel, xml + u"Cancelados/"_s) << "the object holds what was written";
+        confirmaPastasRecalculadas(u"C:/Loja/Aprovados"_s);
+        EXPECT_EQ(o().Salva_Cancel, m_pf + u"XML/Cancelados/"_s) << "the object holds what was written";
     }
 }
 
@@ -402,20 +409,7 @@ TEST_F(Configuracao, SaveAndReadKeepEveryValueAndTheRestOfTheFile)
     EXPECT_EQ(o().Emit_Razao, u"Mercado Brandel Ltda"_s);
     EXPECT_EQ(o().Emit_Cidade, u"Niterói"_s);
 
-    // The save folders are recomputed from the program folder, whatever they held.
-    const std::pair<const char16_t *, QString> pastas[] = {
-        { u"Salva_XMLS", m_pf + u"XML/"_s },
-        { u"Salva_Contig", m_pf + u"XML/Contingencia/"_s },
-        { u"Salva_ContErr", m_pf + u"XML/ContingenciaErro/"_s },
-        { u"Salva_Cancel", m_pf + u"XML/Cancelados/"_s },
-        { u"Salva_Carta", m_pf + u"XML/Outros/"_s },
-        { u"Salva_Inutil", m_pf + u"XML/Outros/"_s },
-        { u"Salva_DPED", m_pf + u"XML/Outros/"_s },
-        { u"Salva_Evento", m_pf + u"XML/Outros/"_s },
-        { u"Salva_Aprov", u"/srv/aprovados/"_s },
-    };
-    for (const auto &[key, value] : pastas)
-        EXPECT_EQ(valor(u"NFCe"_s, QString::fromUtf16(key)), value) << QString::fromUtf16(key).toStdString();
+    confirmaPastasRecalculadas(u"/srv/aprovados/"_s);
 
     const QString t = texto();
     EXPECT_TRUE(t.startsWith(u"; configuração da loja\r\n"_s));
