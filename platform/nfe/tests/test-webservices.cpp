@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "platform/net/HttpsClient.h"
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/tests/NfeTestSupport.h"
 #include "platform/rtl/Dialogs.h"
@@ -537,18 +538,45 @@ TEST_F(WebServices, CallInsideAWaitingCallIsRefused)
     EXPECT_EQ(raised([this] { nfe->WebServices.StatusServico.Executar(); }), QString());
 }
 
-// The simulator checks what it receives: a signature that does not verify is
-// refused with SEFAZ's code.
-TEST_F(WebServices, SimulatorRefusesABrokenSignature)
+// The simulator checks what it receives: a signature that does not verify and a
+// message that breaks the schema get SEFAZ's codes; a client without a
+// certificate never gets a request through.
+TEST_F(WebServices, SimulatorChecksSignatureSchemaAndClientCertificate)
 {
     load(110);
     QByteArray xml = nfe->NotasFiscais.Items[0].XMLOriginal();
     const qsizetype at = xml.indexOf("<xProd>");
     ASSERT_GT(at, 0);
-    xml.insert(at + 7, "X"); // changes signed content without re-signing
+    xml.insert(at + 7, "X"); // changes signed content without signing again
     nfe->NotasFiscais.Clear();
     nfe->NotasFiscais.LoadFromString(xml);
     const QString error = send();
     EXPECT_EQ(nfe->WebServices.Enviar.cStat, 297) << error.toStdString();
     EXPECT_TRUE(error.contains(u"Assinatura"_s));
+    EXPECT_FALSE(sim.note(builder.chave()).has_value());
+
+    const TestPki &pki = TestPki::shared();
+    net::HttpsSettings direct;
+    direct.caCertificates = net::loadCaBundle(pki.caCertPem);
+    direct.localCertificate = QSslCertificate(readFile(pki.storeCertPem));
+    direct.privateKey = QSslKey(readFile(pki.storeKeyPem), QSsl::Rsa);
+    const QByteArray envelope
+        = R"(<soap12:Envelope xmlns:soap12="http://www.w3.org/2003/05/soap-envelope">)"
+          R"(<soap12:Body><nfeDadosMsg xmlns="http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4">)"
+          R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00"><idLote>A</idLote>)"
+          R"(<indSinc>1</indSinc></enviNFe></nfeDadosMsg></soap12:Body></soap12:Envelope>)";
+    const QUrl url(sim.url(Service::Autorizacao));
+    const QByteArray soap = "application/soap+xml; charset=utf-8";
+    net::HttpsResponse r = net::HttpsClient(direct).post(url, envelope, soap);
+    ASSERT_TRUE(r.ok) << r.errorText.toStdString();
+    EXPECT_TRUE(r.body.contains("<cStat>225</cStat>")) << r.body.toStdString();
+
+    direct.localCertificate = QSslCertificate();
+    direct.privateKey = QSslKey();
+    const qsizetype before = sim.requests().size();
+    r = net::HttpsClient(direct).post(url, envelope, soap);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(isTryAgain(r.errorText)) << r.errorText.toStdString();
+    EXPECT_EQ(sim.requests().size(), before);
+    EXPECT_GT(sim.handshakeFailures(), 0);
 }
