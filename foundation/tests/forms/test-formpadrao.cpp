@@ -6,6 +6,7 @@
 #include "foundation/ObjetoIni.h"
 #include "platform/vcl/ControlEvents.h"
 #include "platform/vcl/Edit.h"
+#include "platform/vcl/StringGrid.h"
 #include "platform/vcl/WidgetDialogs.h"
 #include "testing/dialogs/RecordingDialogs.h"
 
@@ -61,7 +62,13 @@ public:
         auto *button = new TColorButton(u"Consulta"_s);
         button->setObjectName(u"Color_Acesso"_s);
         layout->addWidget(button);
-        resize(300, 320);
+        auto *grid = new vcl::StringGrid;
+        grid->setObjectName(u"StringFlash"_s);
+        grid->setColCount(3);
+        grid->setRowCount(10);
+        layout->addWidget(grid);
+        bindKeyDown(grid, &TFormBase::keydown2);
+        resize(300, 420);
     }
 
     template <class T = vcl::Edit> T *get(const QString &name) { return findChild<T *>(name); }
@@ -95,6 +102,44 @@ void typeText(QWidget *w, const QString &text)
         QTest::sendKeyEvent(QTest::Click, w, key, QString(ch), Qt::NoModifier);
     }
 }
+
+// A refused value brings up exactly one information with the validator's text
+// and caption; an accepted one brings up none.
+void expectRefusal(const RecordingDialogs &dialogs, bool refused, const QString &text, const QString &caption)
+{
+    if (!refused) {
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        return;
+    }
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, RecordingDialogs::Shown::Information);
+    EXPECT_EQ(dialogs.shown[0].text, text);
+    EXPECT_EQ(dialogs.shown[0].caption, caption);
+}
+
+// A seam that notes what an edit box holds while each information is up.
+class BoxBehindMessage final : public rtl::DialogSeam
+{
+public:
+    explicit BoxBehindMessage(const QLineEdit *box)
+        : m_box(box)
+        , m_previous(&rtl::dialogs())
+    {
+        rtl::setDialogs(this);
+    }
+    ~BoxBehindMessage() override { rtl::setDialogs(m_previous); }
+
+    QStringList seen;
+
+    void information(const QString &, const QString &) override { seen << m_box->text(); }
+    bool confirm(const QString &, const QString &) override { return false; }
+    QString chooseFolder(const QString &, const QString &) override { return {}; }
+    QString chooseFile(const QString &, const QString &, const QString &) override { return {}; }
+
+private:
+    const QLineEdit *m_box;
+    rtl::DialogSeam *m_previous;
+};
 
 // An edit box alone, for the validators called as handlers.
 struct Box
@@ -192,6 +237,20 @@ TEST(TFormBase, EnterAndArrowsMoveBetweenControls)
     combo->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(combo, Qt::Key_Right);
     EXPECT_EQ(s.focus(), s.form.get<QWidget>(u"Color_Acesso"_s));
+
+    // The grid likewise: its own Left and Right would change the column.
+    auto *grid = s.form.get<vcl::StringGrid>(u"StringFlash"_s);
+    grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->row(), 2);
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(s.focus(), nome) << "past the last control the focus wraps round";
+    EXPECT_EQ(grid->col(), 1);
+    grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(grid, Qt::Key_Left);
+    EXPECT_EQ(s.focus(), s.form.get<QWidget>(u"Color_Acesso"_s));
+    EXPECT_EQ(grid->col(), 1);
+    EXPECT_EQ(grid->row(), 2);
 }
 
 TEST(TFormBase, KeyFilters)
@@ -282,14 +341,7 @@ TEST(TFormBase, DatasTurnsDdmmaaIntoADateOrRefusesIt)
         vcl::setColor(&box.edit, kEntry);
         box.form.Datas(&box.edit);
         EXPECT_EQ(box.edit.text(), c.after);
-        if (c.after.isEmpty()) {
-            ASSERT_EQ(dialogs.shown.size(), 1);
-            EXPECT_EQ(dialogs.shown[0].kind, RecordingDialogs::Shown::Information);
-            EXPECT_EQ(dialogs.shown[0].text, u"Data Inválida"_s);
-            EXPECT_EQ(dialogs.shown[0].caption, u"Validação Data"_s);
-        } else {
-            EXPECT_TRUE(dialogs.shown.isEmpty());
-        }
+        expectRefusal(dialogs, c.after.isEmpty(), u"Data Inválida"_s, u"Validação Data"_s);
         // Too few digits stop before the box is coloured; all else ends in the exit colour.
         EXPECT_EQ(vcl::color(&box.edit), c.typed == u"0102"_s ? kEntry : kExit);
     }
@@ -304,6 +356,8 @@ TEST(TFormBase, CnpjCpfMasksAValidNumberOrRefusesIt)
     };
     const Case cases[] = {
         { u"529.982.247-25"_s, u"529.982.247-25"_s }, // a CPF, zero-filled to 14 first
+        // A CPF whose 14 zero-filled digits also pass as a CNPJ: the CNPJ wins.
+        { u"00123456797"_s, u"00.000.123/4567-97"_s },
         { u"11222333000181"_s, u"11.222.333/0001-81"_s },
         { u"11.222.333/0001-81"_s, u"11.222.333/0001-81"_s },
         { u"52998224726"_s, u""_s },
@@ -316,13 +370,7 @@ TEST(TFormBase, CnpjCpfMasksAValidNumberOrRefusesIt)
         box.form.CnpjCpf(&box.edit);
         EXPECT_EQ(box.edit.text(), c.after);
         EXPECT_EQ(vcl::color(&box.edit), kExit);
-        if (c.after.isEmpty()) {
-            ASSERT_EQ(dialogs.shown.size(), 1);
-            EXPECT_EQ(dialogs.shown[0].text, u"CNPJ / CPF Inválidos"_s);
-            EXPECT_EQ(dialogs.shown[0].caption, u"Validação CPF / CNPJ"_s);
-        } else {
-            EXPECT_TRUE(dialogs.shown.isEmpty());
-        }
+        expectRefusal(dialogs, c.after.isEmpty(), u"CNPJ / CPF Inválidos"_s, u"Validação CPF / CNPJ"_s);
     }
 }
 
@@ -361,6 +409,36 @@ TEST(TFormBase, InscricaoChecksTheStoresState)
         } else if (c.messages > 0) {
             EXPECT_FALSE(dialogs.shown.last().text.startsWith(u"Inscrição Inválida"_s));
         }
+    }
+    ClObjetoIni = before;
+}
+
+TEST(TFormBase, ValidatorMessagesComeBeforeOrAfterTheBoxIsCleared)
+{
+    TObjetoIni config;
+    config.Emit_Estado = u"RJ"_s;
+    TObjetoIni *before = ClObjetoIni;
+    ClObjetoIni = &config;
+    struct Case
+    {
+        void (TFormBase::*validator)(QObject *);
+        int maxLength;
+        QString typed;
+        QString behindMessage;
+    };
+    const Case cases[] = {
+        { &TFormBase::Datas, 6, u"01-02"_s, u"01-02"_s }, // as typed: too short to be touched
+        { &TFormBase::Datas, 6, u"310224"_s, u"310224"_s },
+        { &TFormBase::CnpjCpf, 14, u"52998224726"_s, u"00052998224726"_s },
+        { &TFormBase::Inscricao, 14, u"99999994"_s, u""_s }, // cleared first
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        Box box(c.maxLength, c.typed);
+        BoxBehindMessage seam(&box.edit);
+        (box.form.*c.validator)(&box.edit);
+        EXPECT_EQ(seam.seen, QStringList { c.behindMessage });
+        EXPECT_EQ(box.edit.text(), QString());
     }
     ClObjetoIni = before;
 }
