@@ -51,9 +51,9 @@ struct Picture
 {
     QString prefix;
     QString suffix;
-    int minInt = 0;      // integer digits always written ('0' from the leftmost one on)
-    int minDec = 0;      // decimals always written (up to the rightmost '0')
-    int maxDec = 0;      // decimals at most (every placeholder after the '.')
+    int minInt = 0; // integer digits always written ('0' from the leftmost one on)
+    int minDec = 0; // decimals always written (up to the rightmost '0')
+    int maxDec = 0; // decimals at most (every placeholder after the '.')
     bool grouped = false;
     bool hasDigits = false;
 };
@@ -63,9 +63,9 @@ Picture parseMask(const QString &mask)
     Picture p;
     bool inDecimals = false;
     bool seenDigit = false;
-    int intPlaces = 0;       // integer placeholders so far
-    int firstZero = -1;      // index among the integer placeholders
-    QString pending;         // literal text seen since the last placeholder
+    int intPlaces = 0; // integer placeholders so far
+    int firstZero = -1; // index among the integer placeholders
+    QString pending; // literal text seen since the last placeholder
     for (qsizetype i = 0; i < mask.size(); ++i) {
         const QChar c = mask[i];
         if (c == u'"' || c == u'\'') {
@@ -291,7 +291,8 @@ QString FormatFloat(const QString &mask, Currency value)
 QString FormatFloat(const QString &mask, qint64 value)
 {
     const bool negative = value < 0;
-    const unsigned __int128 magnitude = negative ? (unsigned __int128)(-(Wide)value) : (unsigned __int128)value;
+    const unsigned __int128 magnitude
+        = negative ? (unsigned __int128)(-(Wide)value) : (unsigned __int128)value;
     return formatScaled(mask, negative, magnitude, 0);
 }
 

@@ -11,7 +11,12 @@ class Currency final
 {
 public:
     constexpr Currency() = default;
-    static constexpr Currency fromRaw(qint64 tenThousandths) { Currency c; c.m_raw = tenThousandths; return c; }
+    static constexpr Currency fromRaw(qint64 tenThousandths)
+    {
+        Currency c;
+        c.m_raw = tenThousandths;
+        return c;
+    }
     static constexpr Currency fromInt(qint64 units) { return fromRaw(units * 10000); }
     // Rounded half away from zero to four decimals (for quantities computed in double).
     static Currency fromDouble(double value);
@@ -24,8 +29,16 @@ public:
     constexpr Currency operator-() const { return fromRaw(-m_raw); }
     constexpr Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }
     constexpr Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
-    Currency &operator+=(Currency o) { m_raw += o.m_raw; return *this; }
-    Currency &operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    Currency &operator+=(Currency o)
+    {
+        m_raw += o.m_raw;
+        return *this;
+    }
+    Currency &operator-=(Currency o)
+    {
+        m_raw -= o.m_raw;
+        return *this;
+    }
     // Products and quotients are rounded half away from zero to four decimals, as Delphi does.
     Currency operator*(Currency o) const;
     Currency operator/(Currency o) const; // division by zero raises std::domain_error

@@ -123,7 +123,8 @@ QString FormatDateTime(const QString &format, const QDateTime &dt)
             afterHour = false;
         } else if (lc == u'z') {
             const qsizetype n = run >= 3 ? 3 : 1;
-            out += n == 1 ? QString::number(time.msec()) : QString::number(time.msec()).rightJustified(3, u'0');
+            out += n == 1 ? QString::number(time.msec())
+                          : QString::number(time.msec()).rightJustified(3, u'0');
             i += n;
             afterHour = false;
         } else {

@@ -10,9 +10,9 @@ namespace rtl {
 // Dates and times in the Brazilian forms, produced explicitly and never from the
 // process locale: the short date is "dd/mm/yyyy", the time "hh:mm:ss".
 
-QString DateToStr(const QDate &date);           // "21/12/2026"
-QString TimeToStr(const QTime &time);           // "09:05:07"
-QString DateTimeToStr(const QDateTime &dt);     // "21/12/2026 09:05:07"
+QString DateToStr(const QDate &date); // "21/12/2026"
+QString TimeToStr(const QTime &time); // "09:05:07"
+QString DateTimeToStr(const QDateTime &dt); // "21/12/2026 09:05:07"
 
 // Delphi's FormatDateTime for the specifiers the programs use: d dd m mm yy yyyy
 // h hh n nn s ss z zzz, "/" and ":" as themselves, text in double or single quotes
@@ -37,8 +37,17 @@ public:
     static void reset();
 };
 
-inline QDateTime Now() { return Clock::now(); }
-inline QDate Date() { return Clock::now().date(); }
-inline QTime Time() { return Clock::now().time(); }
+inline QDateTime Now()
+{
+    return Clock::now();
+}
+inline QDate Date()
+{
+    return Clock::now().date();
+}
+inline QTime Time()
+{
+    return Clock::now().time();
+}
 
 } // namespace rtl

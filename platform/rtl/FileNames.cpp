@@ -23,7 +23,7 @@ QString join(const QString &folder, const QString &name)
 QString findEntry(const QString &folder, const QString &name)
 {
     QDirIterator it(folder.isEmpty() ? QStringLiteral(".") : folder,
-                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();
         const QString entry = it.fileName();

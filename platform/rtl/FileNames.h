@@ -19,9 +19,9 @@ QString resolvePath(const QString &path);
 // The real name of `name` inside `folder` (joined with "/"), or folder + "/" + name when absent.
 QString resolveName(const QString &folder, const QString &name);
 
-bool fileExists(const QString &path);    // a file (not a folder) under this name
+bool fileExists(const QString &path); // a file (not a folder) under this name
 bool directoryExists(const QString &path);
-bool deleteFile(const QString &path);    // true when a file was removed
+bool deleteFile(const QString &path); // true when a file was removed
 
 // A folder value ending with "/" (a "\" read from a configuration file is a
 // separator too); an empty value stays empty.

@@ -25,8 +25,8 @@ struct TextLineReader::Impl
 {
     QFile file;
     QByteArray buffer;
-    qsizetype begin = 0;  // first byte not yet handed out
-    qsizetype end = 0;    // end of the bytes read
+    qsizetype begin = 0; // first byte not yet handed out
+    qsizetype end = 0; // end of the bytes read
     bool eof = true;
     QString error;
 
@@ -169,8 +169,8 @@ bool appendTextLine(const QString &path, const QString &line, QString *error)
     return true;
 }
 
-bool writeTextLines(const QString &path, const QStringList &lines, QString *error,
-                    QFile::Permissions permissions)
+bool writeTextLines(
+    const QString &path, const QStringList &lines, QString *error, QFile::Permissions permissions)
 {
     QByteArray bytes;
     qsizetype total = 0;

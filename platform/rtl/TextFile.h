@@ -54,6 +54,6 @@ bool appendTextLine(const QString &path, const QString &line, QString *error = n
 // Writes the whole file through a temporary file and a rename, so a crash never
 // leaves half a file. permissions, when not 0, are set on the new file.
 bool writeTextLines(const QString &path, const QStringList &lines, QString *error = nullptr,
-                    QFile::Permissions permissions = {});
+    QFile::Permissions permissions = {});
 
 } // namespace rtl

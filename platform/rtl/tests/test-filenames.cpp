@@ -42,16 +42,16 @@ TEST_F(FileNames, ResolvePathFindsTheRealSpelling)
         QString found;
     };
     const Case cases[] = {
-        {u"FIN.Cnf"_s, u"FIN.Cnf"_s},
-        {u"Fin.Cnf"_s, u"FIN.Cnf"_s},
-        {u"fin.cnf"_s, u"FIN.Cnf"_s},
-        {u"day/CUPONS_240105_001.LOG"_s, u"Day/Cupons_240105_001.Log"_s},
-        {u"DAY/xml"_s, u"Day/XML"_s},
-        {u"DAY/xml/"_s, u"Day/XML/"_s},
+        { u"FIN.Cnf"_s, u"FIN.Cnf"_s },
+        { u"Fin.Cnf"_s, u"FIN.Cnf"_s },
+        { u"fin.cnf"_s, u"FIN.Cnf"_s },
+        { u"day/CUPONS_240105_001.LOG"_s, u"Day/Cupons_240105_001.Log"_s },
+        { u"DAY/xml"_s, u"Day/XML"_s },
+        { u"DAY/xml/"_s, u"Day/XML/"_s },
         // Absent: the name as asked, inside the folder's real spelling.
-        {u"Pdv.Cnf"_s, u"Pdv.Cnf"_s},
-        {u"DAY/New.Log"_s, u"Day/New.Log"_s},
-        {u"nope/x.txt"_s, u"nope/x.txt"_s},
+        { u"Pdv.Cnf"_s, u"Pdv.Cnf"_s },
+        { u"DAY/New.Log"_s, u"Day/New.Log"_s },
+        { u"nope/x.txt"_s, u"nope/x.txt"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.asked.toStdString());

@@ -66,14 +66,14 @@ TEST_F(Ini, ReadsWithoutRegardToCaseAndTrimsValues)
         QString value;
     };
     const Case cases[] = {
-        {u"SERVIDORLOCAL"_s, u"LEITURA"_s, u"C:\\Loja\\Ler\\"_s},
-        {u"servidorlocal"_s, u"leitura"_s, u"C:\\Loja\\Ler\\"_s},
-        {u"ServidorLocal"_s, u"Gravacao"_s, u""_s},           // present and empty: ""
-        {u"ServidorLocal"_s, u"Ausente"_s, u"padrao"_s},      // missing key: the default
-        {u"NaoExiste"_s, u"Leitura"_s, u"padrao"_s},          // missing section: the default
-        {u"CONFIG"_s, u"Leitura"_s, u"padrao"_s},             // a key of another section
-        {u"nfce"_s, u"EMIT_RAZAO"_s, u"Padaria São João"_s},
-        {u"CONFIG"_s, u"token"_s, u"a=b=="_s},                // the first "=" ends the key
+        { u"SERVIDORLOCAL"_s, u"LEITURA"_s, u"C:\\Loja\\Ler\\"_s },
+        { u"servidorlocal"_s, u"leitura"_s, u"C:\\Loja\\Ler\\"_s },
+        { u"ServidorLocal"_s, u"Gravacao"_s, u""_s }, // present and empty: ""
+        { u"ServidorLocal"_s, u"Ausente"_s, u"padrao"_s }, // missing key: the default
+        { u"NaoExiste"_s, u"Leitura"_s, u"padrao"_s }, // missing section: the default
+        { u"CONFIG"_s, u"Leitura"_s, u"padrao"_s }, // a key of another section
+        { u"nfce"_s, u"EMIT_RAZAO"_s, u"Padaria São João"_s },
+        { u"CONFIG"_s, u"token"_s, u"a=b=="_s }, // the first "=" ends the key
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString(c.section + u"/" + c.key).toStdString());
@@ -88,7 +88,7 @@ TEST_F(Ini, ReadsWithoutRegardToCaseAndTrimsValues)
     EXPECT_FALSE(ini.SectionExists(u"EMAIL"_s));
     EXPECT_TRUE(ini.ValueExists(u"SERVIDORLOCAL"_s, u"gravacao"_s));
     EXPECT_FALSE(ini.ValueExists(u"SERVIDORLOCAL"_s, u"VERSAOINI"_s));
-    EXPECT_EQ(ini.ReadSection(u"servidorlocal"_s), (QStringList{u"Leitura"_s, u"Gravacao"_s, u"Extra"_s}));
+    EXPECT_EQ(ini.ReadSection(u"servidorlocal"_s), (QStringList { u"Leitura"_s, u"Gravacao"_s, u"Extra"_s }));
     EXPECT_TRUE(ini.ReadSection(u"EMAIL"_s).isEmpty());
     EXPECT_FALSE(ini.modified());
 }
@@ -96,11 +96,11 @@ TEST_F(Ini, ReadsWithoutRegardToCaseAndTrimsValues)
 TEST_F(Ini, WritesInPlaceKeepEverythingElse)
 {
     IniFile ini(m_path);
-    ini.WriteString(u"SERVIDORLOCAL"_s, u"leitura"_s, u"D:\\Dados\\"_s);  // replaced where it stands
-    ini.WriteString(u"servidorlocal"_s, u"Novo"_s, u"ação"_s);            // end of its section
+    ini.WriteString(u"SERVIDORLOCAL"_s, u"leitura"_s, u"D:\\Dados\\"_s); // replaced where it stands
+    ini.WriteString(u"servidorlocal"_s, u"Novo"_s, u"ação"_s); // end of its section
     ini.WriteInteger(u"NFCe"_s, u"TimeOut"_s, 5000);
     ini.WriteBool(u"NFCe"_s, u"Ativo"_s, false);
-    ini.WriteString(u"EMAIL"_s, u"Email_SMTP"_s, u"smtp.loja"_s);         // new section at the end
+    ini.WriteString(u"EMAIL"_s, u"Email_SMTP"_s, u"smtp.loja"_s); // new section at the end
     ini.WriteString(u"email"_s, u"Email_PORTA"_s, u""_s);
     ini.DeleteKey(u"config"_s, u"versaoini"_s);
     ini.DeleteKey(u"config"_s, u"absent"_s);
@@ -111,25 +111,26 @@ TEST_F(Ini, WritesInPlaceKeepEverythingElse)
     QString error;
     ASSERT_TRUE(ini.save(&error)) << error.toStdString();
     EXPECT_FALSE(ini.modified());
-    EXPECT_EQ(onDisk(), QByteArray("; configura\xE7\xE3o da loja\r\n"
-                                   "[CONFIG]\r\n"
-                                   "  Token = a=b== \r\n"
-                                   "\r\n"
-                                   "[ServidorLocal]\r\n"
-                                   "Leitura=D:\\Dados\\\r\n"
-                                   "; o caminho de grava\xE7\xE3o fica vazio\r\n"
-                                   "Gravacao=\r\n"
-                                   "Extra=mantido\r\n"
-                                   "Novo=a\xE7\xE3o\r\n"
-                                   "\r\n"
-                                   "[NFCe]\r\n"
-                                   "TimeOut=5000\r\n"
-                                   "Tentativas=tr\xEAs\r\n"
-                                   "Ativo=0\r\n"
-                                   "Emit_Razao=Padaria S\xE3o Jo\xE3o\r\n"
-                                   "[EMAIL]\r\n"
-                                   "Email_SMTP=smtp.loja\r\n"
-                                   "Email_PORTA=\r\n"));
+    EXPECT_EQ(onDisk(),
+        QByteArray("; configura\xE7\xE3o da loja\r\n"
+                   "[CONFIG]\r\n"
+                   "  Token = a=b== \r\n"
+                   "\r\n"
+                   "[ServidorLocal]\r\n"
+                   "Leitura=D:\\Dados\\\r\n"
+                   "; o caminho de grava\xE7\xE3o fica vazio\r\n"
+                   "Gravacao=\r\n"
+                   "Extra=mantido\r\n"
+                   "Novo=a\xE7\xE3o\r\n"
+                   "\r\n"
+                   "[NFCe]\r\n"
+                   "TimeOut=5000\r\n"
+                   "Tentativas=tr\xEAs\r\n"
+                   "Ativo=0\r\n"
+                   "Emit_Razao=Padaria S\xE3o Jo\xE3o\r\n"
+                   "[EMAIL]\r\n"
+                   "Email_SMTP=smtp.loja\r\n"
+                   "Email_PORTA=\r\n"));
     // What was saved reads back.
     const IniFile again(m_path);
     EXPECT_EQ(again.ReadString(u"SERVIDORLOCAL"_s, u"NOVO"_s, {}), u"ação"_s);
@@ -146,7 +147,8 @@ TEST_F(Ini, SaveIsWholeAndOwnerOnly)
         | QFile::WriteOther | QFile::ExeOther;
     EXPECT_EQ(QFileInfo(m_path).permissions() & others, QFile::Permissions());
     // The temporary file went by rename: the folder holds only the configuration file.
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Config_Corvane.Ini"_s});
+    EXPECT_EQ(
+        QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"Config_Corvane.Ini"_s });
     EXPECT_TRUE(onDisk().startsWith(kFile));
 }
 

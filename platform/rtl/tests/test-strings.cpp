@@ -21,11 +21,17 @@ TEST(Strings, CopyClampsLikeDelphi)
     };
     const QString s = QStringLiteral("ABCDEF");
     const Case cases[] = {
-        {1, 3, "ABC"},  {4, 3, "DEF"},  {4, 100, "DEF"}, {6, 1, "F"},
-        {0, 2, "AB"},   {-5, 2, "AB"},  // index below 1 counts as 1
-        {2, 0, ""},     {2, -1, ""},    // count below 1 gives nothing
-        {7, 1, ""},     {100, 5, ""},   // past the end
-        {1, std::numeric_limits<qsizetype>::max(), "ABCDEF"},
+        { 1, 3, "ABC" },
+        { 4, 3, "DEF" },
+        { 4, 100, "DEF" },
+        { 6, 1, "F" },
+        { 0, 2, "AB" },
+        { -5, 2, "AB" }, // index below 1 counts as 1
+        { 2, 0, "" },
+        { 2, -1, "" }, // count below 1 gives nothing
+        { 7, 1, "" },
+        { 100, 5, "" }, // past the end
+        { 1, std::numeric_limits<qsizetype>::max(), "ABCDEF" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "Copy(s, " << c.index << ", " << c.count << ")");
@@ -43,8 +49,13 @@ TEST(Strings, PosIsOneBasedAndZeroWhenAbsent)
         qsizetype expected;
     };
     const Case cases[] = {
-        {"A", "ABCA", 1}, {"CA", "ABCA", 3}, {"a", "ABCA", 0}, // case matters
-        {"X", "ABC", 0},  {"", "ABC", 0},    {"ABCD", "ABC", 0}, {"A", "", 0},
+        { "A", "ABCA", 1 },
+        { "CA", "ABCA", 3 },
+        { "a", "ABCA", 0 }, // case matters
+        { "X", "ABC", 0 },
+        { "", "ABC", 0 },
+        { "ABCD", "ABC", 0 },
+        { "A", "", 0 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "Pos(" << c.sub << ", " << c.s << ")");
@@ -71,16 +82,22 @@ TEST(Strings, StrToIntAcceptsWholeNumbersAndRaisesOnTheRest)
         int value;
     };
     const Good good[] = {
-        {"0", 0},  {"42", 42}, {" 42 ", 42}, {"-7", -7}, {"+7", 7}, {"007", 7},
-        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+        { "0", 0 },
+        { "42", 42 },
+        { " 42 ", 42 },
+        { "-7", -7 },
+        { "+7", 7 },
+        { "007", 7 },
+        { "2147483647", 2147483647 },
+        { "-2147483648", -2147483647 - 1 },
     };
     for (const Good &g : good) {
         SCOPED_TRACE(g.text);
         EXPECT_EQ(StrToInt(QString::fromLatin1(g.text)), g.value);
     }
 
-    const char *bad[] = {"", "  ", "-", "+", "12a", "1 2", "1,5", "1.5", "0x10", "2147483648", "-2147483649",
-                         "99999999999999999999"};
+    const char *bad[] = { "", "  ", "-", "+", "12a", "1 2", "1,5", "1.5", "0x10", "2147483648", "-2147483649",
+        "99999999999999999999" };
     for (const char *b : bad) {
         SCOPED_TRACE(b);
         const QString text = QString::fromLatin1(b);

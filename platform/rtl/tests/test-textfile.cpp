@@ -61,17 +61,17 @@ TEST_F(TextFiles, LineEndsAndLastLineWithoutEnd)
         QStringList lines;
     };
     const Case cases[] = {
-        {"crlf", "a\r\nb\r\n", {u"a"_s, u"b"_s}},
-        {"lf", "a\nb\n", {u"a"_s, u"b"_s}},
-        {"lone cr", "a\rb\r", {u"a"_s, u"b"_s}},
-        {"mixed", "a\r\nb\nc\rd", {u"a"_s, u"b"_s, u"c"_s, u"d"_s}},
-        {"last line without end", "a\r\nlast", {u"a"_s, u"last"_s}},
-        {"empty file", "", {}},
-        {"only a line end", "\r\n", {u""_s}},
-        {"empty lines", "\r\n\r\nx\r\n\r\n", {u""_s, u""_s, u"x"_s, u""_s}},
-        {"cr cr lf is an empty line between", "a\r\r\nb", {u"a"_s, u""_s, u"b"_s}},
-        {"lf cr is two ends", "a\n\rb", {u"a"_s, u""_s, u"b"_s}},
-        {"accents", "Jo\xE3o \x80 5,00\r\n", {u"João € 5,00"_s}},
+        { "crlf", "a\r\nb\r\n", { u"a"_s, u"b"_s } },
+        { "lf", "a\nb\n", { u"a"_s, u"b"_s } },
+        { "lone cr", "a\rb\r", { u"a"_s, u"b"_s } },
+        { "mixed", "a\r\nb\nc\rd", { u"a"_s, u"b"_s, u"c"_s, u"d"_s } },
+        { "last line without end", "a\r\nlast", { u"a"_s, u"last"_s } },
+        { "empty file", "", {} },
+        { "only a line end", "\r\n", { u""_s } },
+        { "empty lines", "\r\n\r\nx\r\n\r\n", { u""_s, u""_s, u"x"_s, u""_s } },
+        { "cr cr lf is an empty line between", "a\r\r\nb", { u"a"_s, u""_s, u"b"_s } },
+        { "lf cr is two ends", "a\n\rb", { u"a"_s, u""_s, u"b"_s } },
+        { "accents", "Jo\xE3o \x80 5,00\r\n", { u"João € 5,00"_s } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +88,7 @@ TEST_F(TextFiles, LineEndsAndLastLineWithoutEnd)
 TEST_F(TextFiles, LinesAcrossBlockBoundaries)
 {
     const qsizetype block = 1 << 20;
-    for (const qsizetype crAt : {block - 1, block, block + 1}) {
+    for (const qsizetype crAt : { block - 1, block, block + 1 }) {
         SCOPED_TRACE(crAt);
         QByteArray bytes(crAt, 'x');
         bytes += "\r\nnext\r\n";
@@ -121,7 +121,7 @@ TEST_F(TextFiles, NameIsResolvedWithoutRegardToCase)
     write(u"FIN.Cnf"_s, "x\r\n");
     const TextReadResult r = readTextLines(path(u"Fin.Cnf"_s));
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.lines, QStringList{u"x"_s});
+    EXPECT_EQ(r.lines, QStringList { u"x"_s });
 }
 
 TEST_F(TextFiles, AppendCreatesTheFileAndAddsCrLf)
@@ -145,7 +145,7 @@ TEST_F(TextFiles, AppendCreatesTheFileAndAddsCrLf)
 TEST_F(TextFiles, WriteReplacesTheWholeFile)
 {
     const QString file = write(u"out.txt"_s, "old content that is longer\r\n");
-    EXPECT_TRUE(writeTextLines(file, {u"ação"_s, u""_s, u"fim"_s}));
+    EXPECT_TRUE(writeTextLines(file, { u"ação"_s, u""_s, u"fim"_s }));
     EXPECT_EQ(contents(file), QByteArray("a\xE7\xE3o\r\n\r\nfim\r\n"));
     EXPECT_TRUE(writeTextLines(file, {}));
     EXPECT_EQ(contents(file), QByteArray());
@@ -157,19 +157,19 @@ TEST_F(TextFiles, WriteSetsThePermissionsGiven)
 {
     const QString file = path(u"secret.ini"_s);
     const auto owner = QFile::ReadOwner | QFile::WriteOwner;
-    ASSERT_TRUE(writeTextLines(file, {u"a"_s}, nullptr, owner));
+    ASSERT_TRUE(writeTextLines(file, { u"a"_s }, nullptr, owner));
     const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     EXPECT_EQ(QFileInfo(file).permissions() & others, QFile::Permissions());
     EXPECT_TRUE(QFileInfo(file).permissions() & QFile::ReadOwner);
     // A later write without permissions keeps those of the file it replaces.
-    ASSERT_TRUE(writeTextLines(file, {u"b"_s}));
+    ASSERT_TRUE(writeTextLines(file, { u"b"_s }));
     EXPECT_EQ(QFileInfo(file).permissions() & others, QFile::Permissions());
 }
 
 TEST_F(TextFiles, WriteIntoAMissingFolderFails)
 {
     QString error;
-    EXPECT_FALSE(writeTextLines(path(u"no/such/x.txt"_s), {u"a"_s}, &error));
+    EXPECT_FALSE(writeTextLines(path(u"no/such/x.txt"_s), { u"a"_s }, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

@@ -28,15 +28,45 @@ TEST(Win1252, HighTableDecodesToItsCharacters)
         char16_t ch;
     };
     const Case cases[] = {
-        {0x80, u'€'}, {0x82, u'‚'}, {0x83, u'ƒ'}, {0x84, u'„'}, {0x85, u'…'}, {0x86, u'†'},
-        {0x87, u'‡'}, {0x88, u'ˆ'}, {0x89, u'‰'}, {0x8A, u'Š'}, {0x8B, u'‹'}, {0x8C, u'Œ'},
-        {0x8E, u'Ž'}, {0x91, u'‘'}, {0x92, u'’'}, {0x93, u'“'}, {0x94, u'”'}, {0x95, u'•'},
-        {0x96, u'–'}, {0x97, u'—'}, {0x98, u'˜'}, {0x99, u'™'}, {0x9A, u'š'}, {0x9B, u'›'},
-        {0x9C, u'œ'}, {0x9E, u'ž'}, {0x9F, u'Ÿ'},
+        { 0x80, u'€' },
+        { 0x82, u'‚' },
+        { 0x83, u'ƒ' },
+        { 0x84, u'„' },
+        { 0x85, u'…' },
+        { 0x86, u'†' },
+        { 0x87, u'‡' },
+        { 0x88, u'ˆ' },
+        { 0x89, u'‰' },
+        { 0x8A, u'Š' },
+        { 0x8B, u'‹' },
+        { 0x8C, u'Œ' },
+        { 0x8E, u'Ž' },
+        { 0x91, u'‘' },
+        { 0x92, u'’' },
+        { 0x93, u'“' },
+        { 0x94, u'”' },
+        { 0x95, u'•' },
+        { 0x96, u'–' },
+        { 0x97, u'—' },
+        { 0x98, u'˜' },
+        { 0x99, u'™' },
+        { 0x9A, u'š' },
+        { 0x9B, u'›' },
+        { 0x9C, u'œ' },
+        { 0x9E, u'ž' },
+        { 0x9F, u'Ÿ' },
         // The undefined bytes keep the C1 control of their value.
-        {0x81, 0x81}, {0x8D, 0x8D}, {0x8F, 0x8F}, {0x90, 0x90}, {0x9D, 0x9D},
+        { 0x81, 0x81 },
+        { 0x8D, 0x8D },
+        { 0x8F, 0x8F },
+        { 0x90, 0x90 },
+        { 0x9D, 0x9D },
         // Latin-1 around the table.
-        {0x7F, 0x7F}, {0xA0, 0xA0}, {0xC7, u'Ç'}, {0xE3, u'ã'}, {0xFF, u'ÿ'},
+        { 0x7F, 0x7F },
+        { 0xA0, 0xA0 },
+        { 0xC7, u'Ç' },
+        { 0xE3, u'ã' },
+        { 0xFF, u'ÿ' },
     };
     for (const Case &c : cases) {
         const QByteArray byte(1, char(c.byte));
@@ -57,14 +87,14 @@ TEST(Win1252, UnmappableCharactersBecomeOneQuestionMarkEach)
     };
     const Case cases[] = {
         // C1 controls whose byte belongs to a printable character of the table.
-        {QString(QChar(0x80)), "?"},
-        {QString(QChar(0x9F)), "?"},
-        {u"Ωx"_s, "?x"},
-        {u"a\u4E2Db"_s, "a?b"},
+        { QString(QChar(0x80)), "?" },
+        { QString(QChar(0x9F)), "?" },
+        { u"Ωx"_s, "?x" },
+        { u"a\u4E2Db"_s, "a?b" },
         // A character outside the basic plane is one character.
-        {u"a😀b"_s, "a?b"},
-        {u"São Paulo – 5€"_s, "S\xE3o Paulo \x96 5\x80"},
-        {QString(), QByteArray()},
+        { u"a😀b"_s, "a?b" },
+        { u"São Paulo – 5€"_s, "S\xE3o Paulo \x96 5\x80" },
+        { QString(), QByteArray() },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
