@@ -147,12 +147,16 @@ void StringGrid::setCol(int col)
 
 void StringGrid::setTopRow(int row)
 {
-    const int top = std::clamp(row, m_fixedRows, std::max(m_fixedRows, maxTopRow()));
-    if (top == m_topRow)
+    scrollTo(verticalScrollBar(), m_topRow, std::clamp(row, m_fixedRows, std::max(m_fixedRows, maxTopRow())));
+}
+
+void StringGrid::scrollTo(QScrollBar *bar, int &first, int value)
+{
+    if (value == first)
         return;
-    m_topRow = top;
-    QSignalBlocker block(verticalScrollBar());
-    verticalScrollBar()->setValue(m_topRow);
+    first = value;
+    QSignalBlocker block(bar);
+    bar->setValue(first);
     viewport()->update();
 }
 
@@ -194,13 +198,8 @@ int StringGrid::maxLeftCol() const
 
 void StringGrid::setLeftCol(int col)
 {
-    const int left = std::clamp(col, m_fixedCols, std::max(m_fixedCols, maxLeftCol()));
-    if (left == m_leftCol)
-        return;
-    m_leftCol = left;
-    QSignalBlocker block(horizontalScrollBar());
-    horizontalScrollBar()->setValue(m_leftCol);
-    viewport()->update();
+    scrollTo(
+        horizontalScrollBar(), m_leftCol, std::clamp(col, m_fixedCols, std::max(m_fixedCols, maxLeftCol())));
 }
 
 void StringGrid::updateScrollBars()

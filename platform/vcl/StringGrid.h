@@ -88,6 +88,8 @@ private:
     // The leftmost scrolling column with which col is still wholly in view.
     int leftColShowing(int col) const;
     void setLeftCol(int col);
+    // Makes value the first scrolling row or column shown, and the bar's value.
+    void scrollTo(class QScrollBar *bar, int &first, int value);
     int visibleRows() const;
     void moveCurrent(int col, int row);
     void updateScrollBars();
