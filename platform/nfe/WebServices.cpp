@@ -283,16 +283,28 @@ QString motivoOuCodigo(int cStat, const QString &xMotivo)
                                        : xMotivo.trimmed();
 }
 
+// A lot SEFAZ did not look at: the service is stopped (108, 109) or refuses
+// the caller for calling too often (656). The document was not judged, so the
+// roads must try again later rather than file it as refused.
+QString recusaDoLote(int cStat, const QString &xMotivo)
+{
+    if (cStat == 108 || cStat == 109 || cStat == 656)
+        return u"Erro Interno 12004: SEFAZ não atendeu o pedido agora (%1 - %2)"_s.arg(cStat).arg(
+            xMotivo.trimmed());
+    return motivoOuCodigo(cStat, xMotivo);
+}
+
 QString chaveDe(const NotaFiscal &n)
 {
     return n.NFe.infNFe.ID.mid(3);
 }
 
 // Attaches every authorising protNFe of a processed lot to its note; fills the
-// send's code and reason from the first note's protocol. True when the first
-// note was authorised.
-bool anexarProtocolos(TACBrNFe &c, xmlNodePtr ret, xmlDocPtr doc, TNFeRecepcao &env)
+// send's code and reason from the first note's protocol (`encontrada` tells
+// whether there was one). True when the first note was authorised.
+bool anexarProtocolos(TACBrNFe &c, xmlNodePtr ret, xmlDocPtr doc, TNFeRecepcao &env, bool &encontrada)
 {
+    encontrada = false;
     bool primeiraAutorizada = false;
     bool primeira = true;
     const QString primeiraChave = c.NotasFiscais.Count() > 0 ? chaveDe(c.NotasFiscais.Items[0]) : QString();
@@ -308,6 +320,7 @@ bool anexarProtocolos(TACBrNFe &c, xmlNodePtr ret, xmlDocPtr doc, TNFeRecepcao &
             env.xMotivo = nfe::childText(inf, "xMotivo");
             primeiraAutorizada = autorizada;
             primeira = false;
+            encontrada = true;
         }
         if (!autorizada)
             continue;
@@ -545,6 +558,7 @@ bool TACBrNFe::Enviar(const QString &ALote, bool /*Imprimir*/, bool Sincrono, bo
     visualizar(*this, env.cStat, env.xMotivo, env.verAplic, env.cUF, env.dhRecbto);
 
     bool autorizada = false;
+    bool comProtocolo = false;
     if (env.cStat == 103) {
         env.Recibo = nfe::childText(nfe::firstChild(r.ret, "infRec"), "nRec").trimmed();
         if (env.Recibo.isEmpty())
@@ -552,13 +566,18 @@ bool TACBrNFe::Enviar(const QString &ALote, bool /*Imprimir*/, bool Sincrono, bo
         const Resposta rr = consultarRecibo(*this, transp, WebServices.Retorno, env.Recibo);
         env.cStat = WebServices.Retorno.cStat;
         env.xMotivo = WebServices.Retorno.xMotivo;
-        autorizada = anexarProtocolos(*this, rr.ret, rr.doc.doc(), env);
+        autorizada = anexarProtocolos(*this, rr.ret, rr.doc.doc(), env, comProtocolo);
     } else {
-        autorizada = anexarProtocolos(*this, r.ret, r.doc.doc(), env);
+        autorizada = anexarProtocolos(*this, r.ret, r.doc.doc(), env, comProtocolo);
     }
-    if (!autorizada)
+    if (autorizada)
+        return true;
+    if (comProtocolo)
         throw EACBrNFeException(motivoOuCodigo(env.cStat, env.xMotivo));
-    return true;
+    if (env.cStat == 104)
+        throw EACBrNFeException(
+            u"Erro Interno 12004: SEFAZ processou o lote sem devolver o protocolo da NF-e"_s);
+    throw EACBrNFeException(recusaDoLote(env.cStat, env.xMotivo));
 }
 
 bool TACBrNFe::Consultar(const QString &AChave, bool /*AExtrairEventos*/)
@@ -662,7 +681,7 @@ bool TACBrNFe::EnviarEvento(int idLote)
     }
 
     if (ret.cStat != 128)
-        throw EACBrNFeException(motivoOuCodigo(ret.cStat, ret.xMotivo));
+        throw EACBrNFeException(recusaDoLote(ret.cStat, ret.xMotivo));
     if (ret.retEvento.isEmpty())
         throw EACBrNFeException(
             u"Erro Interno 12004: SEFAZ processou o lote de eventos sem retornar o evento"_s);

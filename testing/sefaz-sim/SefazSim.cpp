@@ -149,6 +149,11 @@ struct SimLogic
     bool signatureOk = true;
     QString signatureError;
 
+    bool refused() const
+    {
+        return step && (step->kind == Step::Kind::Refuse || step->kind == Step::Kind::RefuseLot);
+    }
+
     QString newProtocol()
     {
         ++sim.m_counter;
@@ -186,7 +191,7 @@ struct SimLogic
         const QString key = nfe::attribute(inf, "Id").mid(3);
         const QString digVal = nfe::text(nfe::findDescendant(nfeNode, "DigestValue"));
         const QString now = nowText();
-        if (step && step->kind == Step::Kind::Refuse)
+        if (refused())
             return protNFe(key, now, {}, {}, step->cStat, step->xMotivo);
         if (!signatureOk)
             return protNFe(key, now, {}, {}, 297, u"Rejeicao: Assinatura difere do calculado"_s);
@@ -223,6 +228,8 @@ struct SimLogic
             return "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
                 + head(code, text) + el("cUF", cUF) + el("dhRecbto", now) + rest + "</retEnviNFe>";
         };
+        if (step && step->kind == Step::Kind::RefuseLot)
+            return ret(step->cStat, step->xMotivo, {});
         const QList<xmlNodePtr> notes = childrenNamed(msg, "NFe");
         const bool async = step && step->kind == Step::Kind::Async;
         if (!async && nfe::childText(msg, "indSinc") != u"1" && notes.size() == 1)
@@ -280,7 +287,7 @@ struct SimLogic
                 + el("cUF", QString::number(sim.m_options.cUF)) + el("dhRecbto", nowText()) + rest
                 + "</retConsReciNFe>";
         };
-        if (step && step->kind == Step::Kind::Refuse)
+        if (refused())
             return ret(step->cStat, step->xMotivo, {});
         auto it = sim.m_lots.find(nRec);
         if (it == sim.m_lots.end())
@@ -302,7 +309,7 @@ struct SimLogic
                 + head(code, text) + el("cUF", QString::number(sim.m_options.cUF)) + el("dhRecbto", nowText())
                 + el("chNFe", key) + rest + "</retConsSitNFe>";
         };
-        if (step && step->kind == Step::Kind::Refuse)
+        if (refused())
             return ret(step->cStat, step->xMotivo, {});
         const auto it = sim.m_notes.constFind(key);
         if (it == sim.m_notes.cend())
@@ -316,6 +323,16 @@ struct SimLogic
 
     QByteArray evento(xmlNodePtr msg, int &cStat, QString &xMotivo)
     {
+        if (step && step->kind == Step::Kind::RefuseLot) {
+            cStat = step->cStat;
+            xMotivo = step->xMotivo;
+            return "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                + el("idLote", nfe::childText(msg, "idLote"))
+                + el("tpAmb", QString::number(sim.m_options.tpAmb))
+                + el("verAplic", QString::fromLatin1(kVerAplic))
+                + el("cOrgao", QString::number(sim.m_options.cUF)) + el("cStat", QString::number(step->cStat))
+                + el("xMotivo", motivo(step->xMotivo)) + "</retEnvEvento>";
+        }
         QByteArray rets;
         const QString cOrgao = QString::number(sim.m_options.cUF);
         bool first = true;
@@ -329,7 +346,7 @@ struct SimLogic
             QString text = u"Evento registrado e vinculado a NF-e"_s;
             QString nProt;
             auto it = sim.m_notes.find(key);
-            if (step && step->kind == Step::Kind::Refuse) {
+            if (refused()) {
                 code = step->cStat;
                 text = step->xMotivo;
             } else if (!signatureOk) {
@@ -384,7 +401,7 @@ struct SimLogic
         r.last = nfe::childText(inf, "nNFFin").toInt();
         int code = 102;
         QString text = u"Inutilizacao de numero homologado"_s;
-        if (step && step->kind == Step::Kind::Refuse) {
+        if (refused()) {
             code = step->cStat;
             text = step->xMotivo;
         } else if (!signatureOk) {
@@ -426,7 +443,7 @@ struct SimLogic
     {
         int code = 107;
         QString text = u"Servico em Operacao"_s;
-        if (step && step->kind == Step::Kind::Refuse) {
+        if (refused()) {
             code = step->cStat;
             text = step->xMotivo;
         }
@@ -684,6 +701,7 @@ HttpAnswer SefazSim::handle(const HttpRequest &req)
             answer.delayMs = logic.step->delayMs;
             break;
         case Step::Kind::Refuse:
+        case Step::Kind::RefuseLot:
         case Step::Kind::Async:
             break;
         }

@@ -31,12 +31,20 @@ QString serviceName(Service s);
 struct Step
 {
     enum class Kind {
-        Refuse, // answer cStat/xMotivo (for a note or event: in protNFe / retEvento)
-        Async, // enviNFe: 103 with a receipt; the lot is processed as usual and
-               // consReciNFe answers 105 `pending` times before the result
-        Delay, // answer as usual, after delayMs
-        Drop, // close the connection without answering
-        HttpError, // answer the HTTP status with a SOAP fault
+        // Answer cStat/xMotivo; for a note or an event inside protNFe / retEvento.
+        Refuse,
+        // enviNFe, envEvento: the lot itself refused, without protNFe / retEvento.
+        RefuseLot,
+        // enviNFe: 103 with a receipt; the lot is processed as usual and
+        // consReciNFe answers 105 `pending` times before the result.
+        Async,
+        // Answer as usual, after delayMs.
+        Delay,
+        // Close the connection without answering; Qt resends a request whose
+        // connection closed before any answer, and that resend is dropped too.
+        Drop,
+        // Answer the HTTP status with a SOAP fault.
+        HttpError,
     };
     Kind kind = Kind::Refuse;
     int cStat = 0;
@@ -48,6 +56,10 @@ struct Step
     static Step refuse(int cStat, const QString &xMotivo)
     {
         return { Kind::Refuse, cStat, xMotivo, 0, 500, 0 };
+    }
+    static Step refuseLot(int cStat, const QString &xMotivo)
+    {
+        return { Kind::RefuseLot, cStat, xMotivo, 0, 500, 0 };
     }
     static Step async(int pending = 0) { return { Kind::Async, 0, {}, 0, 500, pending }; }
     static Step delay(int ms) { return { Kind::Delay, 0, {}, ms, 500, 0 }; }

@@ -291,7 +291,10 @@ TEST_F(WebServices, TransportFailuresAreTryAgain)
     nfe->Configuracoes.WebServices.TimeOut = 800;
     for (const Case &c :
         { Case { "dropped connection", Step::drop() }, Case { "HTTP error", Step::httpError(503) },
-            Case { "answer after the time-out", Step::delay(3000) } }) {
+            Case { "answer after the time-out", Step::delay(3000) },
+            Case { "service stopped",
+                Step::refuseLot(108, u"Servico Paralisado Momentaneamente (curto prazo)"_s) },
+            Case { "consumption limit", Step::refuseLot(656, u"Rejeicao: Consumo Indevido"_s) } }) {
         SCOPED_TRACE(c.name);
         load(40);
         sim.push(Service::Autorizacao, c.step);
@@ -300,7 +303,6 @@ TEST_F(WebServices, TransportFailuresAreTryAgain)
         const QString error = send();
         EXPECT_LT(clock.elapsed(), 800 + 1500);
         EXPECT_TRUE(isTryAgain(error)) << error.toStdString();
-        EXPECT_EQ(nfe->WebServices.Enviar.cStat, 0);
         EXPECT_FALSE(nfe->NotasFiscais.Items[0].Processada);
     }
 }
@@ -457,8 +459,10 @@ TEST_F(WebServices, CancellationEventAcceptedThenDuplicate)
     EXPECT_EQ(nfe->WebServices.EnvEvento.EventoRetorno.retEvento[0].RetInfEvento.cStat, 573);
     EXPECT_FALSE(isTryAgain(error));
 
-    // A failed exchange is retried at the next tick.
+    // A failed exchange or a stopped service is retried at the next tick.
     sim.push(Service::RecepcaoEvento, Step::drop());
+    EXPECT_TRUE(isTryAgain(cancel(key, nProt)));
+    sim.push(Service::RecepcaoEvento, Step::refuseLot(109, u"Servico Paralisado sem Previsao"_s));
     EXPECT_TRUE(isTryAgain(cancel(key, nProt)));
 }
 
