@@ -422,6 +422,13 @@ Resposta consultarRecibo(
             .arg(tentativas));
 }
 
+TACBrNFe &dono(TACBrNFe *owner)
+{
+    if (!owner)
+        throw EACBrNFeException(u"Web services sem componente NF-e"_s);
+    return *owner;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- TWebServices
@@ -436,7 +443,7 @@ void TWebServices::setOwner(TACBrNFe *owner)
 bool TNFeConsulta::Executar()
 {
     Exclusivo exclusivo;
-    TACBrNFe &c = *m_owner;
+    TACBrNFe &c = dono(m_owner);
     Progresso progresso(c, stNFeConsulta);
     const net::HttpsSettings transp = transporte(c, c.WebServices.ArquivoCAs);
     consultarChave(c, transp, *this, NFeChave);
@@ -446,7 +453,7 @@ bool TNFeConsulta::Executar()
 bool TNFeStatusServico::Executar()
 {
     Exclusivo exclusivo;
-    TACBrNFe &c = *m_owner;
+    TACBrNFe &c = dono(m_owner);
     Progresso progresso(c, stNFeStatusServico);
     *this = TNFeStatusServico();
     m_owner = &c;
@@ -478,7 +485,7 @@ void TWebServices::Inutiliza(const QString &CNPJ, const QString &AJustificativa,
     int Serie, int NumeroInicial, int NumeroFinal)
 {
     Exclusivo exclusivo;
-    TACBrNFe &c = *m_owner;
+    TACBrNFe &c = dono(m_owner);
     Progresso progresso(c, stNFeInutilizacao);
     Inutilizacao = TNFeInutilizacao();
     const net::HttpsSettings transp = transporte(c, ArquivoCAs);
