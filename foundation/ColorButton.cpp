@@ -1,5 +1,7 @@
 #include "foundation/ColorButton.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <qdrawutil.h>
 
@@ -13,14 +15,26 @@ TColorButton::TColorButton(QWidget *parent)
 TColorButton::TColorButton(const QString &caption, QWidget *parent)
     : QPushButton(caption, parent)
 {
-    // A focused button is its form's active button in every window, not only
-    // in dialogs: it shows the outline and the focus rectangle, and Enter
-    // presses it.
-    setAutoDefault(true);
+    // Which button is active is decided here (IsFocused), not by Qt's
+    // automatic defaults, which make a dialog's first button its default when
+    // it opens and keep the last focused one as the default afterwards.
+    setAutoDefault(false);
+    // The form's default button turns active or not as the focus moves
+    // between other controls.
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (isDefault() && now && now->window() == window())
+            update();
+    });
     SetBackColor(palette().color(QPalette::Button));
     SetForeColor(palette().color(QPalette::ButtonText));
     SetHoverColor(palette().color(QPalette::Button));
     SetWordWrap(true);
+}
+
+TColorButton::~TColorButton()
+{
+    // Destroying a widget moves the focus; by then this is no button any more.
+    disconnect(m_focusWatch);
 }
 
 void TColorButton::SetBackColor(const QColor &value)
@@ -53,6 +67,25 @@ void TColorButton::SetWordWrap(bool value)
         return;
     FWordWrap = value;
     update();
+}
+
+bool TColorButton::IsFocused() const
+{
+    // The window's focus widget stays set while the window is inactive, as the
+    // form's active control does.
+    const QWidget *focus = window()->focusWidget();
+    return focus == this || (isDefault() && !qobject_cast<const QPushButton *>(focus));
+}
+
+void TColorButton::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void TColorButton::enterEvent(QEnterEvent *event)

@@ -18,6 +18,7 @@ class TColorButton : public QPushButton
 public:
     explicit TColorButton(QWidget *parent = nullptr);
     explicit TColorButton(const QString &caption, QWidget *parent = nullptr);
+    ~TColorButton() override;
 
     // While the mouse is over the button this reads the hover colour.
     QColor BackColor() const { return FBackColor; }
@@ -34,10 +35,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // Enter presses the focused button.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // The form's active default button: the one Enter presses.
-    bool IsFocused() const { return isDefault(); }
+    // The form's active button, the one Enter presses: the focused button, or
+    // the form's default button (setDefault) while no other button has the focus.
+    bool IsFocused() const;
 
     QColor FBackBeforeHoverColor;
     bool FHovered = false;
@@ -45,4 +49,5 @@ private:
     QColor FForeColor;
     QColor FHoverColor;
     bool FWordWrap = false;
+    QMetaObject::Connection m_focusWatch;
 };

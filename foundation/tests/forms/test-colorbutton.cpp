@@ -175,6 +175,49 @@ TEST(TColorButton, PaintingByState)
     }
 }
 
+TEST(TColorButton, OnlyTheFocusedButtonOrTheFormsDefaultIsActive)
+{
+    QDialog dialog;
+    auto *edit = new QLineEdit;
+    auto *gravar = new TColorButton(u"Gravar"_s);
+    auto *fechar = new TColorButton(u"Fechar"_s);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(edit);
+    layout->addWidget(gravar);
+    layout->addWidget(fechar);
+    int clicks = 0;
+    QObject::connect(gravar, &QPushButton::clicked, [&] { ++clicks; });
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(edit->hasFocus());
+    const QColor frame = rgb(gravar->palette().color(QPalette::Shadow));
+    auto outlined = [&](TColorButton *b) { return b->grab().toImage().pixelColor(0, 0) == frame; };
+
+    EXPECT_FALSE(outlined(gravar)) << "opening the form makes no button active";
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(clicks, 0);
+
+    fechar->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(outlined(fechar));
+    edit->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(outlined(fechar)) << "a button once focused does not stay active";
+
+    // The form's own default is active but while another button has the focus.
+    gravar->setDefault(true);
+    EXPECT_TRUE(outlined(gravar));
+    fechar->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(outlined(gravar));
+    EXPECT_TRUE(outlined(fechar));
+    QTest::keyClick(fechar, Qt::Key_Return);
+    EXPECT_EQ(clicks, 0) << "Enter presses the focused button, not the default";
+    edit->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(outlined(gravar));
+    EXPECT_FALSE(outlined(fechar));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST(TColorButton, TheFocusedButtonIsTheActiveOneAlsoOutsideDialogs)
 {
     // A main form is a plain window, where Qt's buttons are never default.
