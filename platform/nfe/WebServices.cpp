@@ -213,6 +213,9 @@ Resposta chamar(TACBrNFe &c, const net::HttpsSettings &transp, const Servico &s,
     QString acao = tabela.endereco(uf, tpAmb, nome + u"_Acao"_s);
     if (acao.isEmpty())
         acao = ns + u'/' + QString::fromLatin1(s.operacao);
+    // The action goes inside a quoted header parameter: nothing of the table's
+    // text may close the quote or start another header.
+    acao.remove(u'"').remove(u'\r').remove(u'\n');
 
     const QByteArray envelope = QByteArray(R"(<?xml version="1.0" encoding="utf-8"?>)")
         + R"(<soap12:Envelope xmlns:soap12="http://www.w3.org/2003/05/soap-envelope"><soap12:Body>)"
