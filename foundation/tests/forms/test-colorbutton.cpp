@@ -65,26 +65,33 @@ QColor face(TColorButton &b)
     return b.grab().toImage().pixelColor(b.width() / 2, 5);
 }
 
-// A dialog holding an edit box and the button, so that the button can be the
-// default one with or without the focus.
-struct Dialog
+// A form of the window kind W (a dialog, or the plain window of a main form)
+// holding an edit box and two buttons of 100 x 30, shown with the focus in the
+// edit box; Gravar counts its clicks.
+template <class W> struct Form
 {
-    QDialog dialog;
+    W window;
     QLineEdit *edit = new QLineEdit;
-    TColorButton *button = new TColorButton(u"Consulta"_s);
+    TColorButton *gravar = new TColorButton(u"Gravar"_s);
+    TColorButton *fechar = new TColorButton(u"Fechar"_s);
+    int clicks = 0;
 
-    Dialog()
+    Form()
     {
-        auto *layout = new QVBoxLayout(&dialog);
+        auto *layout = new QVBoxLayout(&window);
         layout->addWidget(edit);
-        layout->addWidget(button);
-        button->setFixedSize(100, 30);
-        button->SetBackColor(kBack);
-        button->SetForeColor(kFore);
-        button->SetHoverColor(kHover);
-        dialog.show();
-        dialog.activateWindow();
-        (void)QTest::qWaitForWindowActive(&dialog);
+        for (TColorButton *b : { gravar, fechar }) {
+            layout->addWidget(b);
+            b->setFixedSize(100, 30);
+            b->SetBackColor(kBack);
+            b->SetForeColor(kFore);
+            b->SetHoverColor(kHover);
+        }
+        QObject::connect(gravar, &QPushButton::clicked, [this] { ++clicks; });
+        window.show();
+        window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&window);
+        edit->setFocus(Qt::TabFocusReason);
     }
 };
 
@@ -144,8 +151,8 @@ TEST(TColorButton, PaintingByState)
         QColor at00, at11, at33;
         bool dots;
     };
-    Dialog d;
-    const QPalette pal = d.button->palette();
+    Form<QDialog> d;
+    const QPalette pal = d.gravar->palette();
     const QColor frame = rgb(pal.color(QPalette::Shadow)), shadow = rgb(pal.color(QPalette::Dark)),
                  btnFace = rgb(pal.color(QPalette::Button)), light = rgb(pal.color(QPalette::Light));
     const Case cases[] = {
@@ -157,14 +164,14 @@ TEST(TColorButton, PaintingByState)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.state);
         if (c.focused)
-            d.button->setFocus(Qt::OtherFocusReason);
+            d.gravar->setFocus(Qt::OtherFocusReason);
         else
             d.edit->setFocus(Qt::OtherFocusReason);
-        d.button->setDefault(c.isDefault);
-        d.button->setDown(c.pressed);
-        ASSERT_EQ(d.button->hasFocus(), c.focused);
-        ASSERT_EQ(d.button->isDefault(), c.isDefault || c.focused);
-        const QImage image = d.button->grab().toImage();
+        d.gravar->setDefault(c.isDefault);
+        d.gravar->setDown(c.pressed);
+        ASSERT_EQ(d.gravar->hasFocus(), c.focused);
+        ASSERT_EQ(d.gravar->isDefault(), c.isDefault || c.focused);
+        const QImage image = d.gravar->grab().toImage();
         EXPECT_EQ(image.pixelColor(0, 0), c.at00);
         EXPECT_EQ(image.pixelColor(1, 1), c.at11);
         EXPECT_EQ(image.pixelColor(3, 3), c.at33);
@@ -177,74 +184,47 @@ TEST(TColorButton, PaintingByState)
 
 TEST(TColorButton, OnlyTheFocusedButtonOrTheFormsDefaultIsActive)
 {
-    QDialog dialog;
-    auto *edit = new QLineEdit;
-    auto *gravar = new TColorButton(u"Gravar"_s);
-    auto *fechar = new TColorButton(u"Fechar"_s);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(edit);
-    layout->addWidget(gravar);
-    layout->addWidget(fechar);
-    int clicks = 0;
-    QObject::connect(gravar, &QPushButton::clicked, [&] { ++clicks; });
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    ASSERT_TRUE(edit->hasFocus());
-    const QColor frame = rgb(gravar->palette().color(QPalette::Shadow));
+    Form<QDialog> f;
+    const QColor frame = rgb(f.gravar->palette().color(QPalette::Shadow));
     auto outlined = [&](TColorButton *b) { return b->grab().toImage().pixelColor(0, 0) == frame; };
 
-    EXPECT_FALSE(outlined(gravar)) << "opening the form makes no button active";
-    QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(outlined(f.gravar)) << "opening the form makes no button active";
+    QTest::keyClick(f.edit, Qt::Key_Return);
+    EXPECT_EQ(f.clicks, 0);
 
-    fechar->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(outlined(fechar));
-    edit->setFocus(Qt::TabFocusReason);
-    EXPECT_FALSE(outlined(fechar)) << "a button once focused does not stay active";
+    f.fechar->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(outlined(f.fechar));
+    f.edit->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(outlined(f.fechar)) << "a button once focused does not stay active";
 
     // The form's own default is active but while another button has the focus.
-    gravar->setDefault(true);
-    EXPECT_TRUE(outlined(gravar));
-    fechar->setFocus(Qt::TabFocusReason);
-    EXPECT_FALSE(outlined(gravar));
-    EXPECT_TRUE(outlined(fechar));
-    QTest::keyClick(fechar, Qt::Key_Return);
-    EXPECT_EQ(clicks, 0) << "Enter presses the focused button, not the default";
-    edit->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(outlined(gravar));
-    EXPECT_FALSE(outlined(fechar));
-    QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(clicks, 1);
+    f.gravar->setDefault(true);
+    EXPECT_TRUE(outlined(f.gravar));
+    f.fechar->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(outlined(f.gravar));
+    EXPECT_TRUE(outlined(f.fechar));
+    QTest::keyClick(f.fechar, Qt::Key_Return);
+    EXPECT_EQ(f.clicks, 0) << "Enter presses the focused button, not the default";
+    f.edit->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(outlined(f.gravar));
+    EXPECT_FALSE(outlined(f.fechar));
+    QTest::keyClick(f.edit, Qt::Key_Return);
+    EXPECT_EQ(f.clicks, 1);
 }
 
 TEST(TColorButton, TheFocusedButtonIsTheActiveOneAlsoOutsideDialogs)
 {
-    // A main form is a plain window, where Qt's buttons are never default.
-    QWidget window;
-    auto *edit = new QLineEdit;
-    auto *button = new TColorButton(u"Consulta"_s);
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(edit);
-    layout->addWidget(button);
-    button->setFixedSize(100, 30);
-    button->SetBackColor(kBack);
-    int clicks = 0;
-    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-
-    button->setFocus(Qt::TabFocusReason);
-    const QColor frame = rgb(button->palette().color(QPalette::Shadow));
-    QImage image = button->grab().toImage();
+    Form<QWidget> f;
+    f.gravar->setFocus(Qt::TabFocusReason);
+    const QColor frame = rgb(f.gravar->palette().color(QPalette::Shadow));
+    QImage image = f.gravar->grab().toImage();
     EXPECT_EQ(image.pixelColor(0, 0), frame) << "the dark outline";
     EXPECT_GT(focusDots(image, frame), 30) << "the dotted focus rectangle";
-    QTest::keyClick(button, Qt::Key_Return);
-    EXPECT_EQ(clicks, 1) << "Enter presses the focused button";
+    QTest::keyClick(f.gravar, Qt::Key_Return);
+    EXPECT_EQ(f.clicks, 1) << "Enter presses the focused button";
 
-    edit->setFocus(Qt::TabFocusReason);
-    image = button->grab().toImage();
+    f.edit->setFocus(Qt::TabFocusReason);
+    image = f.gravar->grab().toImage();
     EXPECT_NE(image.pixelColor(0, 0), frame);
     EXPECT_EQ(focusDots(image, frame), 0);
 }
