@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSslCertificate>
@@ -297,6 +298,17 @@ QString recusaDoLote(int cStat, const QString &xMotivo)
     return motivoOuCodigo(cStat, xMotivo);
 }
 
+// A note's refusal as the roads read it: SEFAZ's reason. The published form of
+// 539 writes a blank after "[chNFe:"; the digest recovery takes the 44
+// characters right after "NFe:", so the blank goes.
+QString recusaDaNota(int cStat, const QString &xMotivo)
+{
+    QString texto = motivoOuCodigo(cStat, xMotivo);
+    static const QRegularExpression blankAfterKey(QStringLiteral(R"(chNFe:\s+)"));
+    texto.replace(blankAfterKey, QStringLiteral("chNFe:"));
+    return texto;
+}
+
 QString chaveDe(const NotaFiscal &n)
 {
     return n.NFe.infNFe.ID.mid(3);
@@ -583,7 +595,7 @@ bool TACBrNFe::Enviar(const QString &ALote, bool /*Imprimir*/, bool Sincrono, bo
     if (autorizada)
         return true;
     if (comProtocolo)
-        throw EACBrNFeException(motivoOuCodigo(env.cStat, env.xMotivo));
+        throw EACBrNFeException(recusaDaNota(env.cStat, env.xMotivo));
     if (env.cStat == 104)
         throw EACBrNFeException(
             u"Erro Interno 12004: SEFAZ processou o lote sem devolver o protocolo da NF-e"_s);
