@@ -21,23 +21,23 @@ QStringList RecordingDialogs::texts() const
 
 void RecordingDialogs::information(const QString &text, const QString &caption)
 {
-    shown.append({Shown::Information, text, caption});
+    shown.append({ Shown::Information, text, caption });
 }
 
 bool RecordingDialogs::confirm(const QString &text, const QString &caption)
 {
-    shown.append({Shown::Confirm, text, caption});
+    shown.append({ Shown::Confirm, text, caption });
     return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
 }
 
 QString RecordingDialogs::chooseFolder(const QString &caption, const QString &)
 {
-    shown.append({Shown::Folder, QString(), caption});
+    shown.append({ Shown::Folder, QString(), caption });
     return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
 }
 
 QString RecordingDialogs::chooseFile(const QString &caption, const QString &, const QString &)
 {
-    shown.append({Shown::File, QString(), caption});
+    shown.append({ Shown::File, QString(), caption });
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
