@@ -354,7 +354,13 @@ void StringGrid::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const Cell hit = cellAt(event->position().toPoint());
-    if (hit.col >= m_fixedCols && hit.row >= m_fixedRows)
+    if (hit.col < m_fixedCols || hit.row < m_fixedRows)
+        return;
+    // Clicking the current cell selects it again: an editor placed over the
+    // cell on selection comes back.
+    if (hit.col == m_col && hit.row == m_row)
+        emit cellSelected(m_col, m_row);
+    else
         moveCurrent(hit.col, hit.row);
 }
 

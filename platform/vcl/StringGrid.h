@@ -62,7 +62,8 @@ public:
     void setPainting(Painting painting);
 
 signals:
-    // The current cell changed, by the user or by the program.
+    // The current cell changed, by the user or by the program, or the user
+    // clicked the current cell.
     void cellSelected(int col, int row);
 
 protected:

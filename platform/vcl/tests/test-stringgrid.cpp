@@ -190,15 +190,26 @@ TEST(StringGrid, ClicksAndArrowsMoveTheCurrentCellButNeverOntoFixedOnes)
     Grid g(6);
     QSignalSpy selected(&g.grid, &vcl::StringGrid::cellSelected);
     const QPoint origin = g.grid.viewport()->geometry().topLeft();
+    auto click = [&](int col, int row) {
+        QTest::mouseClick(g.grid.viewport(), Qt::LeftButton, {}, g.grid.cellRect(col, row).center() - origin);
+    };
 
-    QTest::mouseClick(g.grid.viewport(), Qt::LeftButton, {}, g.grid.cellRect(1, 3).center() - origin);
+    // The cell that is current from the start is selected by a click too.
+    ASSERT_EQ(g.grid.col(), 1);
+    ASSERT_EQ(g.grid.row(), 1);
+    click(1, 1);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.last(), (QVariantList { 1, 1 }));
+
+    click(1, 3);
     EXPECT_EQ(g.grid.col(), 1);
     EXPECT_EQ(g.grid.row(), 3);
-    ASSERT_EQ(selected.count(), 1);
+    ASSERT_EQ(selected.count(), 2);
     EXPECT_EQ(selected.last(), (QVariantList { 1, 3 }));
 
-    QTest::mouseClick(g.grid.viewport(), Qt::LeftButton, {}, g.grid.cellRect(2, 0).center() - origin);
+    click(2, 0);
     EXPECT_EQ(g.grid.row(), 3) << "the header is not selectable";
+    EXPECT_EQ(selected.count(), 2);
 
     QTest::keyClick(&g.grid, Qt::Key_Down);
     EXPECT_EQ(g.grid.row(), 4);
