@@ -351,22 +351,26 @@ TEST(TFormBase, CnpjCpfMasksAValidNumberOrRefusesIt)
 {
     struct Case
     {
+        int maxLength;
         QString typed;
         QString after;
     };
     const Case cases[] = {
-        { u"529.982.247-25"_s, u"529.982.247-25"_s }, // a CPF, zero-filled to 14 first
+        { 14, u"529.982.247-25"_s, u"529.982.247-25"_s }, // a CPF, zero-filled to 14 first
         // A CPF whose 14 zero-filled digits also pass as a CNPJ: the CNPJ wins.
-        { u"00123456797"_s, u"00.000.123/4567-97"_s },
-        { u"11222333000181"_s, u"11.222.333/0001-81"_s },
-        { u"11.222.333/0001-81"_s, u"11.222.333/0001-81"_s },
-        { u"52998224726"_s, u""_s },
-        { u""_s, u""_s },
+        { 14, u"00123456797"_s, u"00.000.123/4567-97"_s },
+        { 14, u"11222333000181"_s, u"11.222.333/0001-81"_s },
+        { 14, u"11.222.333/0001-81"_s, u"11.222.333/0001-81"_s },
+        // Zero-filled beyond 14: the mask takes the last 14 or 11 digits.
+        { 20, u"11222333000181"_s, u"11.222.333/0001-81"_s },
+        { 20, u"52998224725"_s, u"529.982.247-25"_s },
+        { 14, u"52998224726"_s, u""_s },
+        { 14, u""_s, u""_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         RecordingDialogs dialogs;
-        Box box(14, c.typed);
+        Box box(c.maxLength, c.typed);
         box.form.CnpjCpf(&box.edit);
         EXPECT_EQ(box.edit.text(), c.after);
         EXPECT_EQ(vcl::color(&box.edit), kExit);
