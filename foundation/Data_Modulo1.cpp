@@ -69,7 +69,7 @@ bool ErroAutenticacaoBanco(const QSqlError &erro)
         return true;
     // With no password at all the client library gives up before the server
     // can refuse it; that is the same refusal to the user.
-    for (const QString &texto : {erro.databaseText(), erro.driverText()}) {
+    for (const QString &texto : { erro.databaseText(), erro.driverText() }) {
         if (texto.contains(u"password authentication failed for user")
             || texto.contains(u"no password supplied"))
             return true;

@@ -90,8 +90,9 @@ bool TBancoRetaguarda::Conecta()
     if (Conexao.isOpen() || Conexao.open())
         return true;
     const QSqlError erro = Conexao.lastError();
-    gravaTag(TFuncGerais::ErroAutenticacaoBanco(erro) ? QStringLiteral("Conec Err") : QStringLiteral("Con,timeo"),
-             rtl::Copy(TFuncGerais::MensagemErroBanco(erro), 1, 60));
+    gravaTag(
+        TFuncGerais::ErroAutenticacaoBanco(erro) ? QStringLiteral("Conec Err") : QStringLiteral("Con,timeo"),
+        rtl::Copy(TFuncGerais::MensagemErroBanco(erro), 1, 60));
     return false;
 }
 
@@ -102,7 +103,8 @@ bool TBancoRetaguarda::Desconecta()
     Conexao.close();
     if (!Conexao.isOpen())
         return true;
-    gravaTag(QStringLiteral("Desconect"), rtl::Copy(TFuncGerais::MensagemErroBanco(Conexao.lastError()), 1, 60));
+    gravaTag(
+        QStringLiteral("Desconect"), rtl::Copy(TFuncGerais::MensagemErroBanco(Conexao.lastError()), 1, 60));
     return false;
 }
 
@@ -127,7 +129,8 @@ bool TBancoRetaguarda::devolve(const QString &arquivo, const QString &trabalho, 
         return true;
     // No terminal wrote meanwhile: the lines become the ticket file again, in
     // their order. The rename never replaces a ticket file that appeared since.
-    if (!rtl::fileExists(arquivo) && rtl::writeTextLines(trabalho, linhas) && QFile::rename(trabalho, arquivo))
+    if (!rtl::fileExists(arquivo) && rtl::writeTextLines(trabalho, linhas)
+        && QFile::rename(trabalho, arquivo))
         return true;
     // Otherwise they are appended as a terminal appends, so that nothing a
     // terminal is writing at this moment can be overwritten.
@@ -148,7 +151,8 @@ bool TBancoRetaguarda::recuperaTrabalho(const QString &arquivo, const QString &t
     if (!rtl::fileExists(arquivo) && QFile::rename(trabalho, arquivo))
         return true;
     const rtl::TextReadResult lidas = rtl::readTextLines(trabalho);
-    return lidas.ok && devolve(arquivo, trabalho, lidas.lines) && (!rtl::fileExists(trabalho) || rtl::deleteFile(trabalho));
+    return lidas.ok && devolve(arquivo, trabalho, lidas.lines)
+        && (!rtl::fileExists(trabalho) || rtl::deleteFile(trabalho));
 }
 
 bool TBancoRetaguarda::GravaComandas(const QString &lArq)

@@ -144,11 +144,11 @@ TEST_F(DataModulo1Test, ConectaTellsARefusedPasswordFromOtherFailures)
     const QString autenticacao = QStringLiteral("Erro de Autenticação no Banco");
     const QString outra = QStringLiteral("Erro Conexão, Time Out");
     const QList<Case> cases = {
-        {"wrong password", [] { pDatabaseSenha = QStringLiteral("not-the-password"); }, autenticacao},
-        {"empty password", [] { pDatabaseSenha.clear(); }, autenticacao},
-        {"unknown user", [] { pDatabaseUsuario = QStringLiteral("ninguem"); }, autenticacao},
-        {"no such database", [] { pDatabaseNome = QStringLiteral("NaoExiste"); }, outra},
-        {"nobody listening", [] { pPorta = PgCluster::closedPort(); }, outra},
+        { "wrong password", [] { pDatabaseSenha = QStringLiteral("not-the-password"); }, autenticacao },
+        { "empty password", [] { pDatabaseSenha.clear(); }, autenticacao },
+        { "unknown user", [] { pDatabaseUsuario = QStringLiteral("ninguem"); }, autenticacao },
+        { "no such database", [] { pDatabaseNome = QStringLiteral("NaoExiste"); }, outra },
+        { "nobody listening", [] { pPorta = PgCluster::closedPort(); }, outra },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,24 +167,24 @@ TEST_F(DataModulo1Test, ConectaTellsARefusedPasswordFromOtherFailures)
 TEST_F(DataModulo1Test, AuthenticationIsRecognisedByCodeWhereTheTextIsNotEnglish)
 {
     const QSqlError portugues(QStringLiteral("Unable to connect"),
-                              QStringLiteral("autenticação do tipo senha falhou para o usuário \"usu_simples\""),
-                              QSqlError::ConnectionError,
-                              QStringLiteral("28P01"));
+        QStringLiteral("autenticação do tipo senha falhou para o usuário \"usu_simples\""),
+        QSqlError::ConnectionError, QStringLiteral("28P01"));
     EXPECT_TRUE(TFuncGerais::ErroAutenticacaoBanco(portugues));
-    const QSqlError outro(QStringLiteral("Unable to connect"), QStringLiteral("banco de dados \"x\" não existe"),
-                          QSqlError::ConnectionError, QStringLiteral("3D000"));
+    const QSqlError outro(QStringLiteral("Unable to connect"),
+        QStringLiteral("banco de dados \"x\" não existe"), QSqlError::ConnectionError,
+        QStringLiteral("3D000"));
     EXPECT_FALSE(TFuncGerais::ErroAutenticacaoBanco(outro));
 }
 
 TEST_F(DataModulo1Test, MensagemErroBancoKeepsTheServerWordsOnOneLine)
 {
-    const QSqlError erro(
-        QStringLiteral("QPSQL: Unable to connect"),
-        QStringLiteral("connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  password authentication "
-                       "failed for user \"usu_simples\"\n"),
+    const QSqlError erro(QStringLiteral("QPSQL: Unable to connect"),
+        QStringLiteral(
+            "connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  password authentication "
+            "failed for user \"usu_simples\"\n"),
         QSqlError::ConnectionError);
     EXPECT_EQ(TFuncGerais::MensagemErroBanco(erro),
-              u"FATAL: password authentication failed for user \"usu_simples\"");
+        u"FATAL: password authentication failed for user \"usu_simples\"");
 }
 
 TEST(TrocaCaracter, ReplacesEveryOccurrenceAndTakesABlankTextAsZero)
@@ -194,13 +194,13 @@ TEST(TrocaCaracter, ReplacesEveryOccurrenceAndTakesABlankTextAsZero)
         QString s, oldText, newText, expected;
     };
     const QList<Case> cases = {
-        {QString(), QStringLiteral("0"), QStringLiteral("X"), QStringLiteral("X")},
-        {QStringLiteral("   "), QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("10")},
-        {QStringLiteral("   "), QStringLiteral(","), QStringLiteral("."), QStringLiteral("0")},
-        {QStringLiteral("1.234,56"), QStringLiteral(","), QStringLiteral("."), QStringLiteral("1.234.56")},
-        {QStringLiteral("aAaA"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("bAbA")},
-        {QStringLiteral("x--y--"), QStringLiteral("--"), QString(), QStringLiteral("xy")},
-        {QStringLiteral("abc"), QString(), QStringLiteral("Z"), QStringLiteral("abc")},
+        { QString(), QStringLiteral("0"), QStringLiteral("X"), QStringLiteral("X") },
+        { QStringLiteral("   "), QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("10") },
+        { QStringLiteral("   "), QStringLiteral(","), QStringLiteral("."), QStringLiteral("0") },
+        { QStringLiteral("1.234,56"), QStringLiteral(","), QStringLiteral("."), QStringLiteral("1.234.56") },
+        { QStringLiteral("aAaA"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("bAbA") },
+        { QStringLiteral("x--y--"), QStringLiteral("--"), QString(), QStringLiteral("xy") },
+        { QStringLiteral("abc"), QString(), QStringLiteral("Z"), QStringLiteral("abc") },
     };
     TDataModulo1 modulo;
     for (const Case &c : cases)

@@ -86,7 +86,9 @@ protected:
         QStringList result;
         result.reserve(n);
         for (int i = 0; i < n; ++i)
-            result << QStringLiteral("%1;%2;%3;MESA 12;COCA-COLA 350ML;1;5,50").arg(m_marca, tipo).arg(i, 5, 10, QChar(u'0'));
+            result << QStringLiteral("%1;%2;%3;MESA 12;COCA-COLA 350ML;1;5,50")
+                          .arg(m_marca, tipo)
+                          .arg(i, 5, 10, QChar(u'0'));
         return result;
     }
 
@@ -111,7 +113,7 @@ protected:
     {
         QList<TagLine> result;
         for (const QString &l : lidas(rtl::programFolder() + QStringLiteral("Log_Gerenciador.Log")))
-            result.append({l.mid(24, 9), l.mid(83)});
+            result.append({ l.mid(24, 9), l.mid(83) });
         return result;
     }
 
@@ -130,11 +132,11 @@ TEST_F(BancoRetaguardaTest, SendsTheFileInCallsOfAtMostAThousandLinesWithTheDayA
         QList<int> chamadas;
     };
     const QList<Case> cases = {
-        {2500, {1000, 1000, 500}},
-        {999, {999}},
-        {1000, {1000}},
-        {1001, {1000, 1}},
-        {1, {1}},
+        { 2500, { 1000, 1000, 500 } },
+        { 999, { 999 } },
+        { 1000, { 1000 } },
+        { 1001, { 1000, 1 } },
+        { 1, { 1 } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.linhas);
@@ -161,10 +163,10 @@ TEST_F(BancoRetaguardaTest, SendsTheFileInCallsOfAtMostAThousandLinesWithTheDayA
 TEST_F(BancoRetaguardaTest, EveryTwoLinesAreSeparatedAndEachLineArrivesUnchanged)
 {
     const QList<QStringList> cases = {
-        {QStringLiteral("A"), QStringLiteral("B"), m_marca},       // a one-character first line
-        {QString(), QStringLiteral("X"), m_marca},                  // an empty first line
-        {m_marca + QStringLiteral(";O'Brien;\"duas\"; x'; DROP TABLE comprod_calls; -- fim"),
-         m_marca + QStringLiteral(";$$;\\;%;_;:cTripa;?;ação ç é ü €")},
+        { QStringLiteral("A"), QStringLiteral("B"), m_marca }, // a one-character first line
+        { QString(), QStringLiteral("X"), m_marca }, // an empty first line
+        { m_marca + QStringLiteral(";O'Brien;\"duas\"; x'; DROP TABLE comprod_calls; -- fim"),
+            m_marca + QStringLiteral(";$$;\\;%;_;:cTripa;?;ação ç é ü €") },
     };
     for (const QStringList &conteudo : cases) {
         SCOPED_TRACE(conteudo.join(u'/').toStdString());
@@ -204,7 +206,7 @@ TEST_F(BancoRetaguardaTest, TheTicketFileIsFoundWhateverTheCaseOfItsName)
     escreve(nome, conteudo);
 
     EXPECT_FALSE(m_banco->GravaComandas(ticket()));
-    EXPECT_EQ(QDir(m_ini->Leitura).entryList(QDir::Files), QStringList{QStringLiteral("ComandaProd.TXT")});
+    EXPECT_EQ(QDir(m_ini->Leitura).entryList(QDir::Files), QStringList { QStringLiteral("ComandaProd.TXT") });
     EXPECT_EQ(lidas(nome), conteudo.mid(1000));
 
     ASSERT_TRUE(PgCluster::acceptBatchesContaining(recusa));
@@ -223,12 +225,13 @@ TEST_F(BancoRetaguardaTest, AServerThatCannotBeReachedGetsNothingAndTheFileStays
         QString texto; // the start of the logged text
     };
     const QList<Case> cases = {
-        {"no answer to the ping", [](TObjetoIni &) { win::setPingProgram(QStringLiteral("/bin/false")); },
-         QStringLiteral("Par Serv "), kSemResposta},
-        {"nobody listening", [](TObjetoIni &ini) { ini.BancoPorta = QString::number(PgCluster::closedPort()); },
-         QStringLiteral("Con,timeo"), QString()},
-        {"wrong password", [](TObjetoIni &ini) { ini.BancoSenha = QStringLiteral("senha-errada"); },
-         QStringLiteral("Conec Err"), QStringLiteral("FATAL: password authentication failed for user")},
+        { "no answer to the ping", [](TObjetoIni &) { win::setPingProgram(QStringLiteral("/bin/false")); },
+            QStringLiteral("Par Serv "), kSemResposta },
+        { "nobody listening",
+            [](TObjetoIni &ini) { ini.BancoPorta = QString::number(PgCluster::closedPort()); },
+            QStringLiteral("Con,timeo"), QString() },
+        { "wrong password", [](TObjetoIni &ini) { ini.BancoSenha = QStringLiteral("senha-errada"); },
+            QStringLiteral("Conec Err"), QStringLiteral("FATAL: password authentication failed for user") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

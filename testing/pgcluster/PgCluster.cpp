@@ -86,22 +86,22 @@ QList<ComprodCall> PgCluster::calls(const QString &containing)
 {
     QList<QList<QVariant>> rows;
     exec(QStringLiteral("SELECT cdata, ctripa FROM comprod_calls WHERE strpos(ctripa, ?) > 0 ORDER BY id"),
-         {containing}, &rows);
+        { containing }, &rows);
     QList<ComprodCall> result;
     for (const QList<QVariant> &row : rows)
-        result.append({row.value(0).toString(), row.value(1).toString()});
+        result.append({ row.value(0).toString(), row.value(1).toString() });
     return result;
 }
 
 bool PgCluster::refuseBatchesContaining(const QString &marker)
 {
     return exec(QStringLiteral("INSERT INTO comprod_refusals (marker) VALUES (?) ON CONFLICT DO NOTHING"),
-                {marker}, nullptr);
+        { marker }, nullptr);
 }
 
 bool PgCluster::acceptBatchesContaining(const QString &marker)
 {
-    return exec(QStringLiteral("DELETE FROM comprod_refusals WHERE marker = ?"), {marker}, nullptr);
+    return exec(QStringLiteral("DELETE FROM comprod_refusals WHERE marker = ?"), { marker }, nullptr);
 }
 
 int PgCluster::closedPort()
