@@ -83,8 +83,16 @@ tmp=${TMPDIR:-/tmp}
 [ "$(id -u)" = 0 ] && tmp=/tmp
 dir=$(mktemp -d "$tmp/pgcluster.XXXXXX")
 touch "$dir/.pgcluster"
+# From here on a stop finds what this start made, even when the start fails or
+# is killed half way: nothing is left running or lying in the temporary folder.
+mkdir -p "$(dirname "$info")"
+(umask 077 && echo "PGC_DIR=$dir" >"$info")
+trap stop_cluster EXIT
+trap 'exit 1' HUP INT TERM
 chmod 755 "$dir"
 mkdir -p "$dir/data" "$dir/socket"
+# The socket admits the superuser without a password: only the server user may reach it.
+chmod 700 "$dir/socket"
 if [ "$(id -u)" = 0 ]; then
     chown -R postgres: "$dir"
 fi
@@ -100,7 +108,6 @@ if ! as_server "$bindir/initdb" -D "$dir/data" -U postgres --pwfile="$pwfile" \
         --auth-local=trust --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 \
         >"$dir/initdb.log" 2>&1; then
     cat "$dir/initdb.log" >&2
-    rm -rf -- "$dir"
     exit 1
 fi
 rm -f -- "$pwfile"
@@ -119,7 +126,6 @@ done
 if [ -z "$started" ]; then
     echo "the test cluster did not start:" >&2
     cat "$dir/server.log" >&2 || true
-    rm -rf -- "$dir"
     exit 1
 fi
 
@@ -133,12 +139,9 @@ psql_super -d postgres \
 as_server "$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir/socket" -p "$port" -U "$user" \
     -d "$database" <"$here/backoffice.sql" >/dev/null 2>"$dir/schema.log" || {
     cat "$dir/schema.log" >&2
-    echo "PGC_DIR=$dir" >"$info"
-    stop_cluster
     exit 1
 }
 
-mkdir -p "$(dirname "$info")"
 umask 077
 cat >"$info" <<INFO
 PGC_HOST=127.0.0.1
@@ -150,4 +153,5 @@ PGC_DIR=$dir
 PGC_SOCKET=$dir/socket
 PGC_BINDIR=$bindir
 INFO
+trap - EXIT HUP INT TERM
 echo "PostgreSQL test cluster on 127.0.0.1:$port in $dir"
