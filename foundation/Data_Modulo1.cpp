@@ -45,6 +45,21 @@ void RemoveConexaoRetaguarda(QSqlDatabase &conexao)
         QSqlDatabase::removeDatabase(nome);
 }
 
+bool AplicaConexaoRetaguarda(QSqlDatabase &conexao, const QString &nome, const QString &endereco,
+    const QString &usuario, int porta, const QString &senha)
+{
+    if (conexao.isOpen())
+        conexao.close();
+    if (rtl::Trim(endereco).size() < 3)
+        return false;
+    conexao.setDatabaseName(nome);
+    conexao.setHostName(endereco);
+    conexao.setUserName(usuario);
+    conexao.setPort(porta);
+    conexao.setPassword(senha);
+    return true;
+}
+
 QString MensagemErroBanco(const QSqlError &erro)
 {
     QString texto = erro.databaseText().trimmed();
@@ -91,16 +106,8 @@ TDataModulo1::~TDataModulo1()
 
 bool TDataModulo1::ParametrizaServidor()
 {
-    if (FDConnection1.isOpen())
-        FDConnection1.close();
-    if (rtl::Trim(pDatabaseEndereco).size() < 3)
-        return false;
-    FDConnection1.setDatabaseName(pDatabaseNome);
-    FDConnection1.setHostName(pDatabaseEndereco);
-    FDConnection1.setUserName(pDatabaseUsuario);
-    FDConnection1.setPort(pPorta);
-    FDConnection1.setPassword(pDatabaseSenha);
-    return true;
+    return TFuncGerais::AplicaConexaoRetaguarda(
+        FDConnection1, pDatabaseNome, pDatabaseEndereco, pDatabaseUsuario, pPorta, pDatabaseSenha);
 }
 
 bool TDataModulo1::Conecta()

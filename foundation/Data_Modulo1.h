@@ -58,6 +58,12 @@ QSqlDatabase NovaConexaoRetaguarda(const QString &prefixo);
 // on it must be gone by then.
 void RemoveConexaoRetaguarda(QSqlDatabase &conexao);
 
+// Closes the connection, then gives it the database, server, user, port and
+// password. False, with the previous settings kept, when the trimmed server
+// address has fewer than 3 characters.
+bool AplicaConexaoRetaguarda(QSqlDatabase &conexao, const QString &nome, const QString &endereco,
+    const QString &usuario, int porta, const QString &senha);
+
 // The server's own text of a failure, without the client library's "connection
 // to server at ... failed:" preamble and on one line. Never holds the password.
 QString MensagemErroBanco(const QSqlError &erro);

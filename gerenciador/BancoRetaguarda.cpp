@@ -41,13 +41,13 @@ void gravaTag(const QString &tag, const QString &texto)
 } // namespace
 
 TBancoRetaguarda::TBancoRetaguarda()
-    : Conexao(TFuncGerais::NovaConexaoRetaguarda(QStringLiteral("Tela_Gerenciador")))
+    : FDConnection1(TFuncGerais::NovaConexaoRetaguarda(QStringLiteral("Tela_Gerenciador")))
 {
 }
 
 TBancoRetaguarda::~TBancoRetaguarda()
 {
-    TFuncGerais::RemoveConexaoRetaguarda(Conexao);
+    TFuncGerais::RemoveConexaoRetaguarda(FDConnection1);
 }
 
 bool TBancoRetaguarda::Parametriza()
@@ -73,23 +73,16 @@ bool TBancoRetaguarda::Parametriza()
 
 bool TBancoRetaguarda::ParametrizaServidor()
 {
-    if (Conexao.isOpen())
-        Conexao.close();
-    if (rtl::Trim(gerenciador::pDatabaseEndereco).size() <= 2)
-        return false;
-    Conexao.setDatabaseName(gerenciador::pDatabaseNome);
-    Conexao.setHostName(gerenciador::pDatabaseEndereco);
-    Conexao.setUserName(gerenciador::pDatabaseUsuario);
-    Conexao.setPort(gerenciador::pPorta);
-    Conexao.setPassword(gerenciador::pDatabaseSenha);
-    return true;
+    return TFuncGerais::AplicaConexaoRetaguarda(FDConnection1, gerenciador::pDatabaseNome,
+        gerenciador::pDatabaseEndereco, gerenciador::pDatabaseUsuario, gerenciador::pPorta,
+        gerenciador::pDatabaseSenha);
 }
 
 bool TBancoRetaguarda::Conecta()
 {
-    if (Conexao.isOpen() || Conexao.open())
+    if (FDConnection1.isOpen() || FDConnection1.open())
         return true;
-    const QSqlError erro = Conexao.lastError();
+    const QSqlError erro = FDConnection1.lastError();
     gravaTag(
         TFuncGerais::ErroAutenticacaoBanco(erro) ? QStringLiteral("Conec Err") : QStringLiteral("Con,timeo"),
         rtl::Copy(TFuncGerais::MensagemErroBanco(erro), 1, 60));
@@ -98,13 +91,13 @@ bool TBancoRetaguarda::Conecta()
 
 bool TBancoRetaguarda::Desconecta()
 {
-    if (!Conexao.isOpen())
+    if (!FDConnection1.isOpen())
         return true;
-    Conexao.close();
-    if (!Conexao.isOpen())
+    FDConnection1.close();
+    if (!FDConnection1.isOpen())
         return true;
-    gravaTag(
-        QStringLiteral("Desconect"), rtl::Copy(TFuncGerais::MensagemErroBanco(Conexao.lastError()), 1, 60));
+    gravaTag(QStringLiteral("Desconect"),
+        rtl::Copy(TFuncGerais::MensagemErroBanco(FDConnection1.lastError()), 1, 60));
     return false;
 }
 
@@ -115,7 +108,7 @@ QString TBancoRetaguarda::NomeTrabalho(const QString &lArq)
 
 bool TBancoRetaguarda::enviaLote(const QString &dia, const QString &tripa)
 {
-    QSqlQuery query(Conexao);
+    QSqlQuery query(FDConnection1);
     if (!query.prepare(QStringLiteral("SELECT ins_comprod_001(:cData, :cTripa)")))
         return false;
     query.bindValue(QStringLiteral(":cData"), dia);

@@ -29,7 +29,7 @@ public:
 
     // The connection (QPSQL, a connection name of its own), closed until Conecta.
     // Queries on it must be destroyed before Desconecta.
-    QSqlDatabase Conexao;
+    QSqlDatabase FDConnection1;
 
     // Copies BancoNome, BancoEndereco, BancoUsuario, BancoSenha and BancoPorta
     // (as an integer) of ClObjetoIni into the globals, then pings BancoEndereco

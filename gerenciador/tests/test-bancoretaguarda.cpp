@@ -156,7 +156,7 @@ TEST_F(BancoRetaguardaTest, SendsTheFileInCallsOfAtMostAThousandLinesWithTheDayA
         EXPECT_EQ(recebidas(), conteudo);
         EXPECT_FALSE(rtl::fileExists(ticket()));
         EXPECT_FALSE(rtl::fileExists(TBancoRetaguarda::NomeTrabalho(ticket())));
-        EXPECT_FALSE(m_banco->Conexao.isOpen());
+        EXPECT_FALSE(m_banco->FDConnection1.isOpen());
     }
 }
 
@@ -185,15 +185,45 @@ TEST_F(BancoRetaguardaTest, NoFileNothingHappens)
     EXPECT_TRUE(m_banco->GravaComandas(ticket()));
     EXPECT_TRUE(QDir(m_ini->Leitura).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(QFile::exists(rtl::programFolder() + QStringLiteral("Log_Gerenciador.Log")));
-    EXPECT_FALSE(m_banco->Conexao.isOpen());
+    EXPECT_FALSE(m_banco->FDConnection1.isOpen());
 }
 
 TEST_F(BancoRetaguardaTest, AnEmptyFileIsRemovedWithoutACall)
 {
+    // A day of its own: a call with no line in it would carry no marker.
+    rtl::Clock::setFixed(QDateTime(QDate(2031, 7, 19), QTime(9, 30, 0)));
     escreve(ticket(), {});
     EXPECT_TRUE(m_banco->GravaComandas(ticket()));
+    EXPECT_TRUE(PgCluster::callsOfDay(QStringLiteral("310719")).isEmpty());
     EXPECT_FALSE(rtl::fileExists(ticket()));
     EXPECT_TRUE(QDir(m_ini->Leitura).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(BancoRetaguardaTest, TheServerIsPingedSixTimesWithSixteenBytesByParametrizaAndAgainBeforeTheUpload)
+{
+    const QString registro = m_dir.filePath(QStringLiteral("pings.txt"));
+    const QString script = m_dir.filePath(QStringLiteral("ping.sh"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho \"$*\" >>'%1'\n").arg(registro).toUtf8());
+    }
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    win::setPingProgram(script);
+    const QStringList conteudo = linhas(3);
+    escreve(ticket(), conteudo);
+
+    EXPECT_TRUE(m_banco->GravaComandas(ticket()));
+
+    QFile f(registro);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList pings = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(pings.size(), 12);
+    for (const QString &p : pings) {
+        EXPECT_TRUE(p.contains(u"-s 16 ")) << p.toStdString();
+        EXPECT_TRUE(p.endsWith(u" " + m_info.host)) << p.toStdString();
+    }
+    EXPECT_EQ(recebidas(), conteudo);
 }
 
 TEST_F(BancoRetaguardaTest, TheTicketFileIsFoundWhateverTheCaseOfItsName)
@@ -273,7 +303,7 @@ TEST_F(BancoRetaguardaTest, ARefusedCallKeepsTheUnsentLinesAndNoLineIsSentTwice)
     EXPECT_EQ(recebidas(), conteudo.mid(0, 1000));
     EXPECT_EQ(lidas(ticket()), conteudo.mid(1000));
     EXPECT_FALSE(rtl::fileExists(TBancoRetaguarda::NomeTrabalho(ticket())));
-    EXPECT_FALSE(m_banco->Conexao.isOpen());
+    EXPECT_FALSE(m_banco->FDConnection1.isOpen());
 
     // Refused again at the next tick: still nothing lost, nothing repeated.
     EXPECT_FALSE(m_banco->GravaComandas(ticket()));
@@ -364,28 +394,28 @@ TEST_F(BancoRetaguardaTest, ParametrizaServidorNeedsAnAddressOfMoreThanTwoCharac
     gerenciador::pDatabaseEndereco = QStringLiteral(" ab ");
     gerenciador::pDatabaseNome = QStringLiteral("Outra");
     EXPECT_FALSE(m_banco->ParametrizaServidor());
-    EXPECT_FALSE(m_banco->Conexao.isOpen());
-    EXPECT_EQ(m_banco->Conexao.hostName(), m_info.host);
-    EXPECT_EQ(m_banco->Conexao.databaseName(), m_info.database);
+    EXPECT_FALSE(m_banco->FDConnection1.isOpen());
+    EXPECT_EQ(m_banco->FDConnection1.hostName(), m_info.host);
+    EXPECT_EQ(m_banco->FDConnection1.databaseName(), m_info.database);
 
     gerenciador::pDatabaseEndereco = QStringLiteral("abc");
     EXPECT_TRUE(m_banco->ParametrizaServidor());
-    EXPECT_EQ(m_banco->Conexao.hostName(), u"abc");
-    EXPECT_EQ(m_banco->Conexao.databaseName(), u"Outra");
+    EXPECT_EQ(m_banco->FDConnection1.hostName(), u"abc");
+    EXPECT_EQ(m_banco->FDConnection1.databaseName(), u"Outra");
 }
 
 TEST_F(BancoRetaguardaTest, ConectaOnAnOpenConnectionAndDesconecta)
 {
     ASSERT_TRUE(m_banco->Conecta());
-    const QString nome = m_banco->Conexao.connectionName();
+    const QString nome = m_banco->FDConnection1.connectionName();
     EXPECT_TRUE(m_banco->Conecta());
-    EXPECT_TRUE(m_banco->Conexao.isOpen());
+    EXPECT_TRUE(m_banco->FDConnection1.isOpen());
     EXPECT_TRUE(m_banco->Desconecta());
-    EXPECT_FALSE(m_banco->Conexao.isOpen());
+    EXPECT_FALSE(m_banco->FDConnection1.isOpen());
     EXPECT_TRUE(m_banco->Desconecta());
     EXPECT_FALSE(QFile::exists(rtl::programFolder() + QStringLiteral("Log_Gerenciador.Log")));
     TBancoRetaguarda outro;
-    EXPECT_NE(outro.Conexao.connectionName(), nome);
+    EXPECT_NE(outro.FDConnection1.connectionName(), nome);
 }
 
 } // namespace

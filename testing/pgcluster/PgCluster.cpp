@@ -82,15 +82,32 @@ bool PgCluster::exec(const QString &sql, const QList<QVariant> &values, QList<QL
     return ok;
 }
 
+namespace {
+
+QList<ComprodCall> toCalls(const QList<QList<QVariant>> &rows)
+{
+    QList<ComprodCall> result;
+    for (const QList<QVariant> &row : rows)
+        result.append({ row.value(0).toString(), row.value(1).toString() });
+    return result;
+}
+
+} // namespace
+
 QList<ComprodCall> PgCluster::calls(const QString &containing)
 {
     QList<QList<QVariant>> rows;
     exec(QStringLiteral("SELECT cdata, ctripa FROM comprod_calls WHERE strpos(ctripa, ?) > 0 ORDER BY id"),
         { containing }, &rows);
-    QList<ComprodCall> result;
-    for (const QList<QVariant> &row : rows)
-        result.append({ row.value(0).toString(), row.value(1).toString() });
-    return result;
+    return toCalls(rows);
+}
+
+QList<ComprodCall> PgCluster::callsOfDay(const QString &cData)
+{
+    QList<QList<QVariant>> rows;
+    exec(QStringLiteral("SELECT cdata, ctripa FROM comprod_calls WHERE cdata = ? ORDER BY id"), { cData },
+        &rows);
+    return toCalls(rows);
 }
 
 bool PgCluster::refuseBatchesContaining(const QString &marker)

@@ -34,6 +34,9 @@ public:
     // The recorded calls whose text contains `containing`, in call order; a test
     // marks its own lines so that tests running side by side do not meet.
     static QList<ComprodCall> calls(const QString &containing);
+    // The recorded calls for the day `cData`, in call order (for a call whose
+    // text carries no marker).
+    static QList<ComprodCall> callsOfDay(const QString &cData);
 
     // From now on the function refuses, with an error, every call whose text
     // contains `marker`. False when the cluster could not be reached.
