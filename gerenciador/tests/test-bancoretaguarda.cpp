@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -319,19 +320,28 @@ TEST_F(BancoRetaguardaTest, ARefusedCallKeepsTheUnsentLinesAndNoLineIsSentTwice)
 
 TEST_F(BancoRetaguardaTest, AWorkFileLeftByAnInterruptedUploadGoesOutWithTheNewLines)
 {
-    const QStringList antigas = linhas(1500, QStringLiteral("OLD"));
-    const QStringList novas = linhas(700, QStringLiteral("NEW"));
-    escreve(TBancoRetaguarda::NomeTrabalho(ticket()), antigas);
-    escreve(ticket(), novas);
+    // The terminals' new file may end in the middle of its last line: the old
+    // lines must not be glued to it.
+    for (const bool semQuebraFinal : { false, true }) {
+        SCOPED_TRACE(semQuebraFinal ? "new file without a final line end" : "new file with a final line end");
+        m_marca = QStringLiteral("T") + QUuid::createUuid().toString(QUuid::Id128);
+        const QStringList antigas = linhas(1500, QStringLiteral("OLD"));
+        const QStringList novas = linhas(700, QStringLiteral("NEW"));
+        escreve(TBancoRetaguarda::NomeTrabalho(ticket()), antigas);
+        escreve(ticket(), novas);
+        if (semQuebraFinal) {
+            ASSERT_TRUE(QFile::resize(ticket(), QFileInfo(ticket()).size() - 2));
+        }
 
-    EXPECT_TRUE(m_banco->GravaComandas(ticket()));
+        EXPECT_TRUE(m_banco->GravaComandas(ticket()));
 
-    QStringList esperadas = novas + antigas;
-    QStringList chegaram = recebidas();
-    std::sort(esperadas.begin(), esperadas.end());
-    std::sort(chegaram.begin(), chegaram.end());
-    EXPECT_EQ(chegaram, esperadas);
-    EXPECT_TRUE(QDir(m_ini->Leitura).entryList(QDir::Files).isEmpty());
+        QStringList esperadas = novas + antigas;
+        QStringList chegaram = recebidas();
+        std::sort(esperadas.begin(), esperadas.end());
+        std::sort(chegaram.begin(), chegaram.end());
+        EXPECT_EQ(chegaram, esperadas);
+        EXPECT_TRUE(QDir(m_ini->Leitura).entryList(QDir::Files).isEmpty());
+    }
 }
 
 TEST_F(BancoRetaguardaTest, LinesATerminalAppendsDuringTheUploadAreNeitherLostNorSentTwice)
