@@ -287,15 +287,24 @@ QString motivoOuCodigo(int cStat, const QString &xMotivo)
                                        : xMotivo.trimmed();
 }
 
-// A lot SEFAZ did not look at: the service is stopped (108, 109) or refuses
-// the caller for calling too often (656). The document was not judged, so the
-// roads must try again later rather than file it as refused.
+// A request SEFAZ did not look at: the service is stopped (108, 109), refuses
+// the caller for calling too often (656), or no longer knows the lot a receipt
+// names (106). Nothing was judged, so the roads must try again later rather than
+// file the document as refused or its cancellation as without protocol.
+bool naoAtendido(int cStat)
+{
+    return cStat == 106 || cStat == 108 || cStat == 109 || cStat == 656;
+}
+
+QString textoNaoAtendido(int cStat, const QString &xMotivo)
+{
+    return u"Erro Interno 12004: SEFAZ não atendeu o pedido agora (%1 - %2)"_s.arg(cStat).arg(
+        xMotivo.trimmed());
+}
+
 QString recusaDoLote(int cStat, const QString &xMotivo)
 {
-    if (cStat == 108 || cStat == 109 || cStat == 656)
-        return u"Erro Interno 12004: SEFAZ não atendeu o pedido agora (%1 - %2)"_s.arg(cStat).arg(
-            xMotivo.trimmed());
-    return motivoOuCodigo(cStat, xMotivo);
+    return naoAtendido(cStat) ? textoNaoAtendido(cStat, xMotivo) : motivoOuCodigo(cStat, xMotivo);
 }
 
 // A note's refusal as the roads read it: SEFAZ's reason. The published form of
@@ -348,7 +357,8 @@ bool anexarProtocolos(TACBrNFe &c, xmlNodePtr ret, xmlDocPtr doc, TNFeRecepcao &
     return primeiraAutorizada;
 }
 
-// Status query by key; the answer fills `con`. Raises only when the exchange fails.
+// Status query by key; the answer fills `con`. Raises when the exchange fails
+// or SEFAZ did not serve the query (the fields still hold its answer).
 void consultarChave(TACBrNFe &c, const net::HttpsSettings &transp, TNFeConsulta &con, const QString &chave)
 {
     const QString key = chave.trimmed();
@@ -381,6 +391,10 @@ void consultarChave(TACBrNFe &c, const net::HttpsSettings &transp, TNFeConsulta 
     }
     visualizar(c, con.cStat, con.XMotivo, nfe::childText(r.ret, "verAplic"), inteiro(r.ret, "cUF"),
         dataHora(r.ret, "dhRecbto"));
+    // An unserved query says nothing of the note: the cancellation road would
+    // otherwise file its event as without protocol, for good.
+    if (naoAtendido(con.cStat))
+        throw EACBrNFeException(textoNaoAtendido(con.cStat, con.XMotivo));
 }
 
 // SEFAZ's answers to a status query that say what it holds of the key; any

@@ -50,8 +50,9 @@ struct TNFeRetRecepcao
     QByteArray RetornoWS; // the last retConsReciNFe
 };
 
-// Status query by access key (consSitNFe). Executar raises only when the
-// exchange fails; SEFAZ's answer, whatever it is, lands in the fields.
+// Status query by access key (consSitNFe). Executar raises when the exchange
+// fails or SEFAZ did not serve the query (service stopped, consumption limit: a
+// try-again text); SEFAZ's answer, whatever it is, lands in the fields.
 class TNFeConsulta
 {
 public:

@@ -286,6 +286,14 @@ TEST_F(WebServices, ReceiptQueryAfter103HonoursWaitAndAttempts)
     const QString error = send();
     EXPECT_TRUE(error.contains(u"TimeOut"_s)) << error.toStdString();
     EXPECT_EQ(sim.requests(Service::RetAutorizacao).size(), 3 + 3);
+
+    // A receipt SEFAZ no longer knows: the note was not judged, so not refused.
+    load(32);
+    sim.push(Service::Autorizacao, Step::async(0));
+    sim.push(Service::RetAutorizacao, Step::refuse(106, u"Rejeicao: Lote nao localizado"_s));
+    const QString lost = send();
+    EXPECT_TRUE(isTryAgain(lost)) << lost.toStdString();
+    EXPECT_EQ(nfe->WebServices.Enviar.cStat, 106);
 }
 
 // Whatever goes wrong on the way, the roads see a text they retry on and the
@@ -434,6 +442,18 @@ TEST_F(WebServices, ConsultaByKeyGivesProtocolAndRetornoWS)
     ASSERT_EQ(raised([this] { nfe->WebServices.Consulta.Executar(); }), QString());
     EXPECT_EQ(nfe->WebServices.Consulta.cStat, 217);
     EXPECT_EQ(nfe->WebServices.Consulta.Protocolo, QString());
+
+    // SEFAZ not serving the query says nothing of the note: the cancellation
+    // road must retry rather than file its event as without protocol.
+    for (const int cStat : { 108, 656 }) {
+        SCOPED_TRACE(cStat);
+        sim.push(Service::ConsultaProtocolo, Step::refuse(cStat, u"Rejeicao: nao atendido"_s));
+        nfe->WebServices.Consulta.NFeChave = key;
+        const QString error = raised([this] { nfe->WebServices.Consulta.Executar(); });
+        EXPECT_TRUE(isTryAgain(error)) << error.toStdString();
+        EXPECT_EQ(nfe->WebServices.Consulta.cStat, cStat);
+        EXPECT_EQ(nfe->WebServices.Consulta.Protocolo, QString());
+    }
 }
 
 TEST_F(WebServices, CancellationEventAcceptedThenDuplicate)
