@@ -17,6 +17,33 @@ namespace {
 
 const char *const kVerAplic = "SEFAZSIM_4.00";
 
+// Each service: its name in the services table (and WSDL namespace), the root
+// of its request and the schema that request must pass.
+struct ServiceInfo
+{
+    Service service;
+    const char *name;
+    const char *request;
+    const char *schema;
+};
+
+constexpr ServiceInfo kServices[] = {
+    { Service::Autorizacao, "NFeAutorizacao4", "enviNFe", "enviNFe_v4.00.xsd" },
+    { Service::RetAutorizacao, "NFeRetAutorizacao4", "consReciNFe", "consReciNFe_v4.00.xsd" },
+    { Service::ConsultaProtocolo, "NFeConsultaProtocolo4", "consSitNFe", "consSitNFe_v4.00.xsd" },
+    { Service::RecepcaoEvento, "NFeRecepcaoEvento4", "envEvento", "envEventoCancNFe_v1.00.xsd" },
+    { Service::Inutilizacao, "NFeInutilizacao4", "inutNFe", "inutNFe_v4.00.xsd" },
+    { Service::StatusServico, "NFeStatusServico4", "consStatServ", "consStatServ_v4.00.xsd" },
+};
+
+const ServiceInfo *infoOf(Service s)
+{
+    for (const ServiceInfo &i : kServices)
+        if (i.service == s)
+            return &i;
+    return nullptr;
+}
+
 QByteArray wsdlNamespace(Service s)
 {
     return "http://www.portalfiscal.inf.br/nfe/wsdl/" + serviceName(s).toLatin1();
@@ -24,40 +51,16 @@ QByteArray wsdlNamespace(Service s)
 
 Service serviceOfRoot(const QString &root)
 {
-    if (root == u"enviNFe")
-        return Service::Autorizacao;
-    if (root == u"consReciNFe")
-        return Service::RetAutorizacao;
-    if (root == u"consSitNFe")
-        return Service::ConsultaProtocolo;
-    if (root == u"envEvento")
-        return Service::RecepcaoEvento;
-    if (root == u"inutNFe")
-        return Service::Inutilizacao;
-    if (root == u"consStatServ")
-        return Service::StatusServico;
+    for (const ServiceInfo &i : kServices)
+        if (root == QLatin1String(i.request))
+            return i.service;
     return Service::Unknown;
 }
 
 QString schemaFileOf(Service s)
 {
-    switch (s) {
-    case Service::Autorizacao:
-        return u"enviNFe_v4.00.xsd"_s;
-    case Service::RetAutorizacao:
-        return u"consReciNFe_v4.00.xsd"_s;
-    case Service::ConsultaProtocolo:
-        return u"consSitNFe_v4.00.xsd"_s;
-    case Service::RecepcaoEvento:
-        return u"envEventoCancNFe_v1.00.xsd"_s;
-    case Service::Inutilizacao:
-        return u"inutNFe_v4.00.xsd"_s;
-    case Service::StatusServico:
-        return u"consStatServ_v4.00.xsd"_s;
-    case Service::Unknown:
-        break;
-    }
-    return {};
+    const ServiceInfo *i = infoOf(s);
+    return i ? QString::fromLatin1(i->schema) : QString();
 }
 
 QString nowText()
@@ -118,23 +121,8 @@ QList<xmlNodePtr> childrenNamed(xmlNodePtr parent, const char *name)
 
 QString serviceName(Service s)
 {
-    switch (s) {
-    case Service::Autorizacao:
-        return u"NFeAutorizacao4"_s;
-    case Service::RetAutorizacao:
-        return u"NFeRetAutorizacao4"_s;
-    case Service::ConsultaProtocolo:
-        return u"NFeConsultaProtocolo4"_s;
-    case Service::RecepcaoEvento:
-        return u"NFeRecepcaoEvento4"_s;
-    case Service::Inutilizacao:
-        return u"NFeInutilizacao4"_s;
-    case Service::StatusServico:
-        return u"NFeStatusServico4"_s;
-    case Service::Unknown:
-        break;
-    }
-    return u"Desconhecido"_s;
+    const ServiceInfo *i = infoOf(s);
+    return i ? QString::fromLatin1(i->name) : u"Desconhecido"_s;
 }
 
 // The answers, built while the simulator's lock is held.
@@ -168,6 +156,55 @@ struct SimLogic
         return el("tpAmb", QString::number(sim.m_options.tpAmb))
             + el("verAplic", QString::fromLatin1(kVerAplic)) + el("cStat", QString::number(cStat))
             + el("xMotivo", motivo(xMotivo));
+    }
+
+    // The answer roots, in their schemas' order; `rest` is what follows the
+    // common fields (protNFe, infRec, retEvento).
+    static QByteArray ns() { return " xmlns=\"http://www.portalfiscal.inf.br/nfe\""; }
+    QByteArray cUF() const { return el("cUF", QString::number(sim.m_options.cUF)); }
+
+    QByteArray retEnviNFe(int code, const QString &text, const QByteArray &rest) const
+    {
+        return "<retEnviNFe versao=\"4.00\"" + ns() + '>' + head(code, text) + cUF()
+            + el("dhRecbto", nowText()) + rest + "</retEnviNFe>";
+    }
+
+    QByteArray retConsReciNFe(
+        const QString &nRec, int code, const QString &text, const QByteArray &rest) const
+    {
+        return "<retConsReciNFe versao=\"4.00\"" + ns() + '>'
+            + el("tpAmb", QString::number(sim.m_options.tpAmb))
+            + el("verAplic", QString::fromLatin1(kVerAplic)) + el("nRec", nRec)
+            + el("cStat", QString::number(code)) + el("xMotivo", motivo(text)) + cUF()
+            + el("dhRecbto", nowText()) + rest + "</retConsReciNFe>";
+    }
+
+    QByteArray retConsSitNFe(const QString &key, int code, const QString &text, const QByteArray &rest) const
+    {
+        return "<retConsSitNFe versao=\"4.00\"" + ns() + '>' + head(code, text) + cUF()
+            + el("dhRecbto", nowText()) + el("chNFe", key) + rest + "</retConsSitNFe>";
+    }
+
+    QByteArray retEnvEvento(
+        const QString &idLote, int code, const QString &text, const QByteArray &rest) const
+    {
+        return "<retEnvEvento versao=\"1.00\"" + ns() + '>' + el("idLote", idLote)
+            + el("tpAmb", QString::number(sim.m_options.tpAmb))
+            + el("verAplic", QString::fromLatin1(kVerAplic))
+            + el("cOrgao", QString::number(sim.m_options.cUF)) + el("cStat", QString::number(code))
+            + el("xMotivo", motivo(text)) + rest + "</retEnvEvento>";
+    }
+
+    QByteArray retInutNFe(const QByteArray &idAttribute, const QByteArray &inf) const
+    {
+        return "<retInutNFe versao=\"4.00\"" + ns() + "><infInut" + idAttribute + '>' + inf
+            + "</infInut></retInutNFe>";
+    }
+
+    QByteArray retConsStatServ(int code, const QString &text) const
+    {
+        return "<retConsStatServ versao=\"4.00\"" + ns() + '>' + head(code, text) + cUF()
+            + el("dhRecbto", nowText()) + el("tMed", u"1"_s) + "</retConsStatServ>";
     }
 
     QByteArray protNFe(const QString &key, const QString &dhRecbto, const QString &nProt,
@@ -220,13 +257,10 @@ struct SimLogic
 
     QByteArray autorizacao(xmlNodePtr msg, int &cStat, QString &xMotivo)
     {
-        const QString cUF = QString::number(sim.m_options.cUF);
-        const QString now = nowText();
         auto ret = [&](int code, const QString &text, const QByteArray &rest) -> QByteArray {
             cStat = code;
             xMotivo = text;
-            return "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                + head(code, text) + el("cUF", cUF) + el("dhRecbto", now) + rest + "</retEnviNFe>";
+            return retEnviNFe(code, text, rest);
         };
         if (step && step->kind == Step::Kind::RefuseLot)
             return ret(step->cStat, step->xMotivo, {});
@@ -280,12 +314,7 @@ struct SimLogic
         auto ret = [&](int code, const QString &text, const QByteArray &rest) -> QByteArray {
             cStat = code;
             xMotivo = text;
-            return "<retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                + el("tpAmb", QString::number(sim.m_options.tpAmb))
-                + el("verAplic", QString::fromLatin1(kVerAplic)) + el("nRec", nRec)
-                + el("cStat", QString::number(code)) + el("xMotivo", text)
-                + el("cUF", QString::number(sim.m_options.cUF)) + el("dhRecbto", nowText()) + rest
-                + "</retConsReciNFe>";
+            return retConsReciNFe(nRec, code, text, rest);
         };
         if (refused())
             return ret(step->cStat, step->xMotivo, {});
@@ -305,9 +334,7 @@ struct SimLogic
         auto ret = [&](int code, const QString &text, const QByteArray &rest) -> QByteArray {
             cStat = code;
             xMotivo = text;
-            return "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                + head(code, text) + el("cUF", QString::number(sim.m_options.cUF)) + el("dhRecbto", nowText())
-                + el("chNFe", key) + rest + "</retConsSitNFe>";
+            return retConsSitNFe(key, code, text, rest);
         };
         if (refused())
             return ret(step->cStat, step->xMotivo, {});
@@ -323,15 +350,11 @@ struct SimLogic
 
     QByteArray evento(xmlNodePtr msg, int &cStat, QString &xMotivo)
     {
+        const QString idLote = nfe::childText(msg, "idLote");
         if (step && step->kind == Step::Kind::RefuseLot) {
             cStat = step->cStat;
             xMotivo = step->xMotivo;
-            return "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                + el("idLote", nfe::childText(msg, "idLote"))
-                + el("tpAmb", QString::number(sim.m_options.tpAmb))
-                + el("verAplic", QString::fromLatin1(kVerAplic))
-                + el("cOrgao", QString::number(sim.m_options.cUF)) + el("cStat", QString::number(step->cStat))
-                + el("xMotivo", motivo(step->xMotivo)) + "</retEnvEvento>";
+            return retEnvEvento(idLote, step->cStat, step->xMotivo, {});
         }
         QByteArray rets;
         const QString cOrgao = QString::number(sim.m_options.cUF);
@@ -383,10 +406,7 @@ struct SimLogic
                 body += el("nProt", nProt);
             rets += "<retEvento versao=\"1.00\"><infEvento>" + body + "</infEvento></retEvento>";
         }
-        return "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-            + el("idLote", nfe::childText(msg, "idLote")) + el("tpAmb", QString::number(sim.m_options.tpAmb))
-            + el("verAplic", QString::fromLatin1(kVerAplic)) + el("cOrgao", cOrgao) + el("cStat", u"128"_s)
-            + el("xMotivo", u"Lote de Evento Processado"_s) + rets + "</retEnvEvento>";
+        return retEnvEvento(idLote, 128, u"Lote de Evento Processado"_s, rets);
     }
 
     QByteArray inutilizacao(xmlNodePtr msg, int &cStat, QString &xMotivo)
@@ -422,7 +442,7 @@ struct SimLogic
         }
         cStat = code;
         xMotivo = text;
-        QByteArray body = head(code, text) + el("cUF", QString::number(sim.m_options.cUF));
+        QByteArray body = head(code, text) + cUF();
         QByteArray id;
         if (code == 102) {
             r.nProt = newProtocol();
@@ -435,8 +455,7 @@ struct SimLogic
         body += el("dhRecbto", nowText());
         if (code == 102)
             body += el("nProt", r.nProt);
-        return "<retInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infInut" + id + '>'
-            + body + "</infInut></retInutNFe>";
+        return retInutNFe(id, body);
     }
 
     QByteArray status(int &cStat, QString &xMotivo)
@@ -449,9 +468,7 @@ struct SimLogic
         }
         cStat = code;
         xMotivo = text;
-        return "<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-            + head(code, text) + el("cUF", QString::number(sim.m_options.cUF)) + el("dhRecbto", nowText())
-            + el("tMed", u"1"_s) + "</retConsStatServ>";
+        return retConsStatServ(code, text);
     }
 
     // A lot-level refusal of a message whose schema failed.
@@ -463,36 +480,22 @@ struct SimLogic
             + u" ("_s + detail.left(150) + u')';
         cStat = code;
         xMotivo = text;
-        const QByteArray cUF = el("cUF", QString::number(sim.m_options.cUF));
-        const QByteArray dh = el("dhRecbto", nowText());
-        const QByteArray ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
         switch (s) {
         case Service::Autorizacao:
-            return "<retEnviNFe versao=\"4.00\"" + ns + '>' + head(code, text) + cUF + dh + "</retEnviNFe>";
+            return retEnviNFe(code, text, {});
         case Service::RetAutorizacao:
-            return "<retConsReciNFe versao=\"4.00\"" + ns + '>'
-                + el("tpAmb", QString::number(sim.m_options.tpAmb))
-                + el("verAplic", QString::fromLatin1(kVerAplic)) + el("nRec", nfe::childText(msg, "nRec"))
-                + el("cStat", QString::number(code)) + el("xMotivo", motivo(text)) + cUF + dh
-                + "</retConsReciNFe>";
+            return retConsReciNFe(nfe::childText(msg, "nRec"), code, text, {});
         case Service::ConsultaProtocolo:
-            return "<retConsSitNFe versao=\"4.00\"" + ns + '>' + head(code, text) + cUF + dh
-                + el("chNFe", nfe::childText(msg, "chNFe")) + "</retConsSitNFe>";
+            return retConsSitNFe(nfe::childText(msg, "chNFe"), code, text, {});
         case Service::RecepcaoEvento:
-            return "<retEnvEvento versao=\"1.00\"" + ns + '>' + el("idLote", nfe::childText(msg, "idLote"))
-                + el("tpAmb", QString::number(sim.m_options.tpAmb))
-                + el("verAplic", QString::fromLatin1(kVerAplic))
-                + el("cOrgao", QString::number(sim.m_options.cUF)) + el("cStat", QString::number(code))
-                + el("xMotivo", motivo(text)) + "</retEnvEvento>";
+            return retEnvEvento(nfe::childText(msg, "idLote"), code, text, {});
         case Service::Inutilizacao:
-            return "<retInutNFe versao=\"4.00\"" + ns + "><infInut>" + head(code, text) + cUF + dh
-                + "</infInut></retInutNFe>";
+            return retInutNFe({}, head(code, text) + cUF() + el("dhRecbto", nowText()));
         case Service::StatusServico:
         case Service::Unknown:
             break;
         }
-        return "<retConsStatServ versao=\"4.00\"" + ns + '>' + head(code, text) + cUF + dh
-            + "</retConsStatServ>";
+        return retConsStatServ(code, text);
     }
 };
 
