@@ -220,7 +220,13 @@ QByteArray TACBrNFe::GerarInutilizacao(const QString &CNPJ, const QString &Justi
     const QString cnpj = CNPJ.trimmed();
     if (!nfe::cnpjValido(cnpj))
         throw EACBrNFeException(QStringLiteral("CNPJ: ") + cnpj + QStringLiteral(", inválido."));
-    const QString just = TratarTexto(Justificativa.simplified());
+    // The length rule counts the text as typed, blanks inside included; only
+    // line breaks and tabs, which SEFAZ's text type refuses, become blanks.
+    QString typed = Justificativa;
+    for (QChar &c : typed)
+        if (c.isSpace())
+            c = u' ';
+    const QString just = TratarTexto(typed.trimmed());
     if (just.size() < 15)
         throw EACBrNFeException(QStringLiteral(
             "Informar uma Justificativa para Inutilização de numeração com no mínimo 15 caracteres"));

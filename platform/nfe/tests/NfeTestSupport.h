@@ -4,6 +4,7 @@
 // certificate, a CSC, the project's services table and schemas, and the
 // independent xmlsec1 command.
 
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
@@ -42,6 +43,17 @@ inline std::unique_ptr<TACBrNFe> component()
     nfe->Configuracoes.WebServices.UF = QStringLiteral("SP");
     nfe->Configuracoes.WebServices.Ambiente = taHomologacao;
     return nfe;
+}
+
+// The text of the component's error that `f` raises ("<no error>" when none).
+inline QString errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const EACBrNFeException &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
 }
 
 inline bool writeFile(const QString &path, const QByteArray &data)

@@ -10,20 +10,6 @@
 
 using namespace nfetest;
 
-namespace {
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EACBrNFeException &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-} // namespace
-
 TEST(CertificateStore, ImportsModernAndLegacyFilesAskingThePasswordOnce)
 {
     const TestPki &pki = TestPki::shared();

@@ -33,6 +33,14 @@ QByteArray protocolo(const QString &key, const QString &digVal)
         + "</infProt></protNFe>");
 }
 
+// The text in UTF-16 with its byte-order mark: the same document, other bytes.
+QByteArray utf16(const QByteArray &utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    return QByteArray("\xFF\xFE", 2)
+        + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
 class Documentos : public ::testing::Test
 {
 protected:
@@ -229,6 +237,9 @@ TEST_F(Documentos, ChangedDatesPaymentAndAccentsAreWrittenBack)
     EXPECT_TRUE(out.contains("ACUCAR MASCAVO"));
     // The month of dhEmi is part of the key.
     EXPECT_EQ(n.NFe.infNFe.ID.mid(5, 4), "2612");
+    // So are the new key and the day of the QR code.
+    const QString qr = between(out, "<qrCode>", "</qrCode>");
+    EXPECT_TRUE(qr.contains("?p=" + n.NFe.infNFe.ID.mid(3) + "|2|2|01|")) << qr.toStdString();
     EXPECT_EQ(nfe->ValidarSchema(out, nfe::SchemaValidator::arquivoNFe()), QString());
     EXPECT_EQ(xmlsecVerify(out, "infNFe").code, 0);
 }
@@ -251,6 +262,11 @@ TEST_F(Documentos, BadFilesAreRefusedWithAClearError)
             "DOCTYPE" },
         { "external entity",
             R"(<?xml version="1.0"?><!DOCTYPE r [<!ENTITY x SYSTEM "file:///etc/passwd">]><r>&x;</r>)",
+            "DOCTYPE" },
+        // No "<!DOCTYPE" in these bytes: the parsed document itself is checked.
+        { "doctype in utf-16",
+            utf16(
+                R"(<?xml version="1.0" encoding="UTF-16"?><!DOCTYPE r [<!ENTITY x SYSTEM "file:///etc/passwd">]><r>&x;</r>)"),
             "DOCTYPE" },
         { "event", evento, "procEventoNFe" },
         { "other namespace", R"(<NFe xmlns="urn:outro"><infNFe versao="4.00"/></NFe>)", "não é uma NF-e" },

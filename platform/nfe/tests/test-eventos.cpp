@@ -29,16 +29,6 @@ void addCancellation(TACBrNFe &nfe, const QString &key, const QString &cnpj = kC
     e.InfEvento.detEvento.xJust = just;
 }
 
-QString message(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EACBrNFeException &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 } // namespace
 
 TEST(Cancelamento, EventIsSchemaValidAndSigned)
@@ -90,7 +80,7 @@ TEST(Cancelamento, FieldsSefazWouldRefuseAreRefusedHere)
     for (const auto &c : cases) {
         nfe->EventoNFe.Evento.Clear();
         addCancellation(*nfe, c.key, c.cnpj, c.prot, c.just);
-        const QString m = message([&] { nfe->EventoNFe.GerarXML(1); });
+        const QString m = errorOf([&] { nfe->EventoNFe.GerarXML(1); });
         EXPECT_TRUE(m.contains(c.expected)) << c.name << ": " << m.toStdString();
     }
 }
@@ -117,15 +107,19 @@ TEST(Inutilizacao, RequestIsSchemaValidAndSigned)
 TEST(Inutilizacao, ComponentChecksCnpjAndJustification)
 {
     auto nfe = component();
-    const QString badCnpj = message(
+    const QString badCnpj = errorOf(
         [&] { nfe->GerarInutilizacao("11222333000100", "Rejeitada pelo Fisco - SEFAZ", 26, 65, 1, 1, 2); });
     EXPECT_TRUE(badCnpj.startsWith("CNPJ: ")) << badCnpj.toStdString();
     EXPECT_TRUE(badCnpj.endsWith(", inválido.")) << badCnpj.toStdString();
-    EXPECT_TRUE(message([&] {
+    EXPECT_TRUE(errorOf([&] {
         nfe->GerarInutilizacao(kCnpj, "   Rejeitada    ", 26, 65, 1, 1, 2);
     }).contains("15 caracteres"));
     // Fifteen characters after trimming are enough.
     EXPECT_NO_THROW(nfe->GerarInutilizacao(kCnpj, "  123456789012345  ", 26, 65, 1, 1, 2));
+    // Blanks inside count and are sent as typed; a line break becomes a blank.
+    const QByteArray spaced = nfe->GerarInutilizacao(kCnpj, " Rejeitada\n     x ", 26, 65, 1, 1, 2);
+    EXPECT_TRUE(spaced.contains("<xJust>Rejeitada      x</xJust>")) << spaced.toStdString();
+    EXPECT_EQ(nfe->ValidarSchema(spaced, nfe::SchemaValidator::arquivoInutilizacao()), QString());
     // Accents go when RetirarAcentos is on.
     nfe->Configuracoes.Geral.RetirarAcentos = true;
     const QByteArray xml = nfe->GerarInutilizacao(kCnpj, "Numeração pulada por falha", 26, 65, 1, 1, 2);
