@@ -42,6 +42,20 @@ Busca percorre(
     return reader.error().isEmpty() ? Busca::NaoAchou : Busca::Falhou;
 }
 
+// The result text of a search that gives the line found.
+QString linhaOuErro(Busca busca, const QString &linha, const QString &wArq)
+{
+    switch (busca) {
+    case Busca::Achou:
+        return linha;
+    case Busca::NaoAchou:
+        return kNaoEncontrado;
+    case Busca::Falhou:
+        break;
+    }
+    return kErroAcesso + wArq;
+}
+
 bool chaveConfere(const QString &linha, const QString &lChave, int nTamChave, int nPosicao)
 {
     return rtl::Copy(linha, nPosicao, nTamChave) == lChave;
@@ -75,16 +89,9 @@ QString LeRegistro(const QString &wArq, int nRegistro)
     const int alvo = nRegistro < 1 ? 1 : nRegistro;
     QString linha;
     int numero = 0;
-    switch (percorre(
-        wArq, [alvo](const QString &, int n) { return n == alvo; }, linha, numero)) {
-    case Busca::Achou:
-        return linha;
-    case Busca::NaoAchou:
-        return kNaoEncontrado;
-    case Busca::Falhou:
-        break;
-    }
-    return kErroAcesso + wArq;
+    const Busca busca = percorre(
+        wArq, [alvo](const QString &, int n) { return n == alvo; }, linha, numero);
+    return linhaOuErro(busca, linha, wArq);
 }
 
 QString BuscaSequeSub(const QString &lChave, const QString &wArq, int nTamChave, int nPosicao)
@@ -92,15 +99,7 @@ QString BuscaSequeSub(const QString &lChave, const QString &wArq, int nTamChave,
     QString linha;
     int numero = 0;
     const auto achou = [&](const QString &l, int) { return chaveConfere(l, lChave, nTamChave, nPosicao); };
-    switch (percorre(wArq, achou, linha, numero)) {
-    case Busca::Achou:
-        return linha;
-    case Busca::NaoAchou:
-        return kNaoEncontrado;
-    case Busca::Falhou:
-        break;
-    }
-    return kErroAcesso + wArq;
+    return linhaOuErro(percorre(wArq, achou, linha, numero), linha, wArq);
 }
 
 int BuscaSequeSubI(const QString &lChave, const QString &wArq, int nTamChave, int nPosicao)

@@ -78,6 +78,19 @@ TEST_F(ArquivosMestre, SearchesByCodeInThePaymentTypes)
     EXPECT_EQ(BuscaSequeSubI(u"003"_s, gravacao() + u"Nada.Cnf"_s, 3, 1), 0);
 }
 
+TEST_F(ArquivosMestre, BothSearchesStopAtTheFirstMatchingLine)
+{
+    // A deleted 003 before a live one: the editor must see the deleted record,
+    // and both searches must name the same line.
+    const QString fin = gravacao() + u"FIN.Cnf"_s;
+    grava(fin,
+        "001Dinheiro            01TN00000001\r\n"
+        "003Vale                10NN0000001N\r\n"
+        "003Cartao              03NE00000003\r\n");
+    EXPECT_EQ(BuscaSequeSub(u"003"_s, fin, 3, 1), u"003Vale                10NN0000001N"_s);
+    EXPECT_EQ(BuscaSequeSubI(u"003"_s, fin, 3, 1), 2);
+}
+
 TEST_F(ArquivosMestre, AnUnreadableFileIsAFailureNotAMissingRecord)
 {
     const QString fin = gravacao() + u"FIN.Cnf"_s;

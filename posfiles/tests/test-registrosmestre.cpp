@@ -123,6 +123,14 @@ TEST_F(Registros, RefusesAWriteThatWouldSpillIntoANeighbour)
     EXPECT_FALSE(QFile::exists(ausente));
 }
 
+TEST_F(Registros, AnUnreadableFileIsReportedAndNotWritten)
+{
+    ilegivel(fin());
+    const QString certo = QString::fromLatin1(kVale);
+    EXPECT_EQ(Regrava_Item(fin(), certo, 1), u"ERRO de Acesso."_s + fin());
+    EXPECT_EQ(Cancela_Item(fin(), 1), u"ERRO de Acesso."_s + fin());
+}
+
 // --- Publishing ---
 
 class Publicacao : public Registros
