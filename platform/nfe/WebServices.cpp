@@ -544,9 +544,10 @@ void TWebServices::Inutiliza(const QString &CNPJ, const QString &AJustificativa,
 
     if (Inutilizacao.cStat != 102)
         throw EACBrNFeException(motivoOuCodigo(Inutilizacao.cStat, Inutilizacao.xMotivo));
+    // SEFAZ's schema names this root with a capital P, unlike its other "proc" files.
     if (c.Configuracoes.Geral.Salvar || c.Configuracoes.Arquivos.Salvar)
         gravar(pastaInu(c), base + u"-procInutNFe.xml"_s,
-            "<procInutNFe versao=\"4.00\" " + kNs + '>' + semDeclaracao(pedido) + r.xml + "</procInutNFe>");
+            "<ProcInutNFe versao=\"4.00\" " + kNs + '>' + semDeclaracao(pedido) + r.xml + "</ProcInutNFe>");
 }
 
 // ---------------------------------------------------------------- TACBrNFe's sends

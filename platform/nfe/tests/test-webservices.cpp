@@ -481,6 +481,7 @@ TEST_F(WebServices, CancellationEventAcceptedThenDuplicate)
     EXPECT_TRUE(proc.contains("<evento"));
     EXPECT_TRUE(proc.contains("<retEvento"));
     EXPECT_TRUE(proc.contains("<cStat>135</cStat>"));
+    EXPECT_EQ(nfe->ValidarSchema(proc, u"procEventoCancNFe_v1.00.xsd"_s), QString());
 
     // Sent again: SEFAZ's duplicate answer, raised with its reason.
     const QString error = cancel(key, nProt);
@@ -520,9 +521,9 @@ TEST_F(WebServices, InutilizaApprovesShowsTheSummaryAndRefusesTheSameRangeAgain)
     EXPECT_TRUE(saved(u"Cancelados/"_s + base + u"-ped-inu.xml"_s));
     EXPECT_TRUE(saved(u"Cancelados/"_s + base + u"-inu.xml"_s));
     const QByteArray proc = readFile(dir.filePath(u"XML/Cancelados/"_s + base + u"-procInutNFe.xml"_s));
-    EXPECT_TRUE(proc.contains("<procInutNFe versao=\"4.00\""));
     EXPECT_TRUE(proc.contains("<inutNFe"));
     EXPECT_TRUE(proc.contains("<retInutNFe"));
+    EXPECT_EQ(nfe->ValidarSchema(proc, u"procInutNFe_v4.00.xsd"_s), QString());
 
     // The same range again: SEFAZ refuses, the box shows first, the call raises.
     const QString error = raised([&] { nfe->WebServices.Inutiliza(cnpj, just, 26, 65, 1, 105, 105); });
