@@ -32,6 +32,11 @@ TEST(CertificateStore, ImportsModernAndLegacyFilesAskingThePasswordOnce)
         EXPECT_EQ(QFileInfo(store.folder()).permissions() & 0x077, 0) << "folder open to others";
         const QString stored = store.folder() + "/" + pki.storeSerialHex + ".pfx";
         EXPECT_EQ(QFileInfo(stored).permissions() & 0x077, 0) << "file open to others";
+        // The key is stored encrypted under the store's passphrase, itself owner-only.
+        EXPECT_EQ(QFileInfo(store.folder() + "/.armazem").permissions() & 0x077, 0) << "passphrase open";
+        nfe::Certificado bare;
+        EXPECT_NE(
+            nfe::Certificado::tryPkcs12(readFile(stored), QByteArray(), bare), nfe::Certificado::Leitura::Ok);
         QString spaced = pki.storeSerialHex.toLower();
         spaced.insert(2, ':');
         const nfe::Certificado c = store.find(spaced);
