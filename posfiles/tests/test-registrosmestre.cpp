@@ -73,6 +73,10 @@ TEST_F(Registros, CancelaItemFlagsOnlyCharacterThirtyFive)
     // Found whatever the case of the name asked for.
     EXPECT_EQ(Cancela_Item(gravacao() + u"Fin.Cnf"_s, 3), u"OK"_s);
     EXPECT_EQ(le(fin()), linhas({ kDinheiro, kCheque, "003Cartao              03NE0000000N" }));
+    // A record between two others: its neighbours keep every byte.
+    EXPECT_EQ(Cancela_Item(fin(), 2), u"OK"_s);
+    EXPECT_EQ(le(fin()),
+        linhas({ kDinheiro, "002Cheque              02NN0000000N", "003Cartao              03NE0000000N" }));
 }
 
 TEST_F(Registros, RefusesAWriteThatWouldSpillIntoANeighbour)
