@@ -559,16 +559,30 @@ TEST_F(WebServices, StatusServicoAnswersWithoutRaisingForAStoppedService)
     EXPECT_TRUE(isTryAgain(raised([this] { nfe->WebServices.StatusServico.Executar(); })));
 }
 
-// A timer that fires while a send waits cannot start a second SEFAZ call.
+// A timer that fires while a send waits, for the answer or between the receipt
+// queries, cannot start a second SEFAZ call.
 TEST_F(WebServices, CallInsideAWaitingCallIsRefused)
 {
-    load(100);
-    sim.push(Service::Autorizacao, Step::delay(600));
-    QString inner = u"not run"_s;
-    QTimer::singleShot(100, [&] { inner = raised([this] { nfe->WebServices.StatusServico.Executar(); }); });
-    EXPECT_EQ(send(), QString());
-    EXPECT_TRUE(isTryAgain(inner)) << inner.toStdString();
-    EXPECT_TRUE(sim.requests(Service::StatusServico).isEmpty());
+    struct Case
+    {
+        const char *name;
+        Step step;
+    };
+    nfe->Configuracoes.WebServices.AguardarConsultaRet = 600;
+    qint64 numero = 100;
+    for (const Case &c : { Case { "waiting for the answer", Step::delay(600) },
+             Case { "waiting before the receipt query", Step::async(0) } }) {
+        SCOPED_TRACE(c.name);
+        load(++numero);
+        sim.push(Service::Autorizacao, c.step);
+        QString inner = u"not run"_s;
+        QTimer::singleShot(
+            100, [&] { inner = raised([this] { nfe->WebServices.StatusServico.Executar(); }); });
+        EXPECT_EQ(send(), QString());
+        EXPECT_TRUE(nfe->NotasFiscais.Items[0].Processada);
+        EXPECT_TRUE(isTryAgain(inner)) << inner.toStdString();
+        EXPECT_TRUE(sim.requests(Service::StatusServico).isEmpty());
+    }
     EXPECT_EQ(raised([this] { nfe->WebServices.StatusServico.Executar(); }), QString());
 }
 
