@@ -9,6 +9,9 @@ namespace pcnAuxiliar {
 
 QString DateTimeToDataHora(const QDateTime &dt)
 {
+    // The roads cut a day folder's name out of this text: no date, no text.
+    if (!dt.isValid())
+        throw EACBrNFeException(QStringLiteral("Data e hora inválidas"));
     return dt.toString(QStringLiteral("ddMMyyyyHHmmss"));
 }
 

@@ -6,7 +6,8 @@
 // The date helpers of the component pack that the roads call by name.
 
 namespace pcnAuxiliar {
-// "ddmmyyyyhhnnss": characters 1-2 the day, 3-4 the month, 5-8 the year.
+// "ddmmyyyyhhnnss": characters 1-2 the day, 3-4 the month, 5-8 the year;
+// throws EACBrNFeException for an invalid date (a document without a readable dhEmi).
 QString DateTimeToDataHora(const QDateTime &dt);
 } // namespace pcnAuxiliar
 

@@ -127,6 +127,11 @@ void NotaFiscal::LoadFromString(const QByteArray &xml)
     if (attribute(infNFe, "versao") != u"4.00")
         throw EACBrNFeException(
             QStringLiteral("Versão do leiaute da NF-e não suportada: ") + attribute(infNFe, "versao"));
+    // The programs name files and folders after the key of infNFe.ID: it must be
+    // 44 digits before anything reads it (its check digit is SEFAZ's to judge).
+    const QString id = attribute(infNFe, "Id");
+    if (!id.startsWith(u"NFe") || id.size() != 47 || !soDigitos(id.mid(3)))
+        throw EACBrNFeException(QStringLiteral("Chave de acesso inválida no Id de infNFe: ") + id.left(60));
 
     // The element's own text where the file is UTF-8, so its bytes stay as signed.
     const bool utf8 = !doc.doc()->encoding

@@ -77,6 +77,8 @@ TEST(ACBrUtil, DateHelpersOfTheRoads)
     const QString dataHora = pcnAuxiliar::DateTimeToDataHora(dt);
     // The roads take characters 7-8, 3-4 and 1-2 as yymmdd.
     EXPECT_EQ(dataHora.mid(6, 2) + dataHora.mid(2, 2) + dataHora.mid(0, 2), "261201");
+    // A note without a readable emission date gives no day at all.
+    EXPECT_THROW(pcnAuxiliar::DateTimeToDataHora(QDateTime()), EACBrNFeException);
     EXPECT_EQ(ACBrUtil::StringToDateTime("01/12/2026 09:05:07"), dt);
     EXPECT_EQ(ACBrUtil::StringToDateTime("1/12/2026"), QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
     for (const char *bad : { "2026-12-01T09:05:07", "31/02/2026 10:00:00", "", "01/12/2026 25:00:00" })

@@ -269,6 +269,11 @@ TEST_F(Documentos, BadFilesAreRefusedWithAClearError)
                 R"(<?xml version="1.0" encoding="UTF-16"?><!DOCTYPE r [<!ENTITY x SYSTEM "file:///etc/passwd">]><r>&x;</r>)"),
             "DOCTYPE" },
         { "event", evento, "procEventoNFe" },
+        // The key names files and folders: no other text gets that far.
+        { "key not 44 digits",
+            QByteArray(signedXml).replace(
+                QByteArray("Id=\"NFe" + builder.chave().toLatin1()), "Id=\"NFe../../x"),
+            "Chave de acesso inválida" },
         { "other namespace", R"(<NFe xmlns="urn:outro"><infNFe versao="4.00"/></NFe>)", "não é uma NF-e" },
     };
     for (const auto &c : cases) {
