@@ -183,6 +183,9 @@ struct Resposta
     QByteArray xml; // that element serialised alone
 };
 
+// The server's fault text, told along with a transport failure. The roads take
+// "não encontrado" and "Data de Validade do Certificado" for a store certificate
+// failure and stop the program on it; a server's words must not do that.
 QString textoFault(xmlNodePtr root)
 {
     xmlNodePtr fault = nfe::findDescendant(root, "Fault");
@@ -191,7 +194,10 @@ QString textoFault(xmlNodePtr root)
     xmlNodePtr t = nfe::findDescendant(fault, "Text");
     if (!t)
         t = nfe::findDescendant(fault, "faultstring");
-    return nfe::text(t).trimmed();
+    return nfe::text(t)
+        .trimmed()
+        .replace(u"não encontrado"_s, u"inexistente"_s)
+        .replace(u"Data de Validade do Certificado"_s, u"validade do certificado"_s);
 }
 
 // One SOAP 1.2 exchange. Every failure to get SEFAZ's answer raises a text the
@@ -205,9 +211,8 @@ Resposta chamar(TACBrNFe &c, const net::HttpsSettings &transp, const Servico &s,
     const QString nome = QString::fromLatin1(s.nome);
     const QString url = tabela.endereco(uf, tpAmb, nome);
     if (url.isEmpty())
-        throw EACBrNFeException(
-            u"Erro 12007: endereço do serviço %1 não encontrado na tabela de serviços (%2, %3)"_s.arg(
-                nome, nfe::TabelaServicos::secao(uf, tpAmb), tabela.arquivo()));
+        throw EACBrNFeException(u"Erro 12007: serviço %1 sem endereço na tabela de serviços (%2, %3)"_s.arg(
+            nome, nfe::TabelaServicos::secao(uf, tpAmb), tabela.arquivo()));
     QString ns = tabela.endereco(uf, tpAmb, nome + u"_Namespace"_s);
     if (ns.isEmpty())
         ns = u"http://www.portalfiscal.inf.br/nfe/wsdl/"_s + nome;

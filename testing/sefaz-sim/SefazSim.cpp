@@ -699,7 +699,8 @@ HttpAnswer SefazSim::handle(const HttpRequest &req)
             answer.drop = true;
             return finish(answer);
         case Step::Kind::HttpError:
-            return finish(soapFault(logic.step->httpStatus, "Service Unavailable", u"Erro simulado"_s));
+            return finish(soapFault(logic.step->httpStatus, "Service Unavailable",
+                logic.step->xMotivo.isEmpty() ? u"Erro simulado"_s : logic.step->xMotivo));
         case Step::Kind::Delay:
             answer.delayMs = logic.step->delayMs;
             break;

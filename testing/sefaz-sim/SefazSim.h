@@ -43,7 +43,7 @@ struct Step
         // Close the connection without answering; Qt resends a request whose
         // connection closed before any answer, and that resend is dropped too.
         Drop,
-        // Answer the HTTP status with a SOAP fault.
+        // Answer the HTTP status with a SOAP fault (its text in xMotivo).
         HttpError,
     };
     Kind kind = Kind::Refuse;
@@ -64,7 +64,11 @@ struct Step
     static Step async(int pending = 0) { return { Kind::Async, 0, {}, 0, 500, pending }; }
     static Step delay(int ms) { return { Kind::Delay, 0, {}, ms, 500, 0 }; }
     static Step drop() { return { Kind::Drop, 0, {}, 0, 500, 0 }; }
-    static Step httpError(int status) { return { Kind::HttpError, 0, {}, 0, status, 0 }; }
+    // `fault` is the SOAP fault's text ("Erro simulado" when empty).
+    static Step httpError(int status, const QString &fault = {})
+    {
+        return { Kind::HttpError, 0, fault, 0, status, 0 };
+    }
 };
 
 // One request as the simulator received it.
@@ -167,8 +171,9 @@ private:
     QList<Record> m_records;
     qint64 m_counter = 0;
     // The last dropped request: the HTTP client resends a request whose
-    // connection closed before any answer; a resend within a short while is
-    // the same exchange and is dropped as well.
+    // connection closed before any answer (Qt tries twice more); a resend within
+    // a short while is the same exchange and is dropped as well. So is a test's
+    // own second send of the very same message within that while.
     QByteArray m_droppedBody;
     qint64 m_droppedUntil = 0;
 

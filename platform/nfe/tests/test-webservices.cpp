@@ -29,6 +29,12 @@ bool isTryAgain(const QString &text)
     return false;
 }
 
+// The transmission road stops the program on these, as store certificate failures.
+bool isCertificateFailure(const QString &text)
+{
+    return text.contains(u"não encontrado"_s) || text.contains(u"Data de Validade do Certificado"_s);
+}
+
 // What the send raised (empty when it returned).
 template <typename F> QString raised(F &&call)
 {
@@ -304,22 +310,30 @@ TEST_F(WebServices, TransportFailuresAreTryAgain)
     {
         const char *name;
         Step step;
+        QString fragment; // shows the step was the one met
     };
     nfe->Configuracoes.WebServices.TimeOut = 800;
-    for (const Case &c :
-        { Case { "dropped connection", Step::drop() }, Case { "HTTP error", Step::httpError(503) },
-            Case { "answer after the time-out", Step::delay(3000) },
-            Case { "service stopped",
-                Step::refuseLot(108, u"Servico Paralisado Momentaneamente (curto prazo)"_s) },
-            Case { "consumption limit", Step::refuseLot(656, u"Rejeicao: Consumo Indevido"_s) } }) {
+    qint64 numero = 40;
+    for (const Case &c : {
+             Case { "dropped connection", Step::drop(), u"encerrada"_s },
+             Case { "HTTP error", Step::httpError(503), u"HTTP 503"_s },
+             Case { "answer after the time-out", Step::delay(3000), u"TimeOut"_s },
+             Case { "HTTP error whose fault says something is missing",
+                 Step::httpError(404, u"Serviço não encontrado"_s), u"HTTP 404"_s },
+             Case { "service stopped",
+                 Step::refuseLot(108, u"Servico Paralisado Momentaneamente (curto prazo)"_s), u"(108"_s },
+             Case { "consumption limit", Step::refuseLot(656, u"Rejeicao: Consumo Indevido"_s), u"(656"_s },
+         }) {
         SCOPED_TRACE(c.name);
-        load(40);
+        load(++numero); // another document each time: a resend of a dropped one is dropped too
         sim.push(Service::Autorizacao, c.step);
         QElapsedTimer clock;
         clock.start();
         const QString error = send();
         EXPECT_LT(clock.elapsed(), 800 + 1500);
+        EXPECT_TRUE(error.contains(c.fragment)) << error.toStdString();
         EXPECT_TRUE(isTryAgain(error)) << error.toStdString();
+        EXPECT_FALSE(isCertificateFailure(error)) << error.toStdString();
         EXPECT_FALSE(nfe->NotasFiscais.Items[0].Processada);
     }
 }
@@ -342,6 +356,7 @@ TEST_F(WebServices, ServiceMissingFromTheTableIsTryAgain)
     load(51);
     const QString error = send();
     EXPECT_TRUE(error.contains(u"12007"_s)) << error.toStdString();
+    EXPECT_FALSE(isCertificateFailure(error)) << error.toStdString();
     EXPECT_TRUE(error.contains(u"NFeAutorizacao4"_s));
     EXPECT_TRUE(sim.requests().isEmpty());
 }
@@ -489,11 +504,16 @@ TEST_F(WebServices, CancellationEventAcceptedThenDuplicate)
     EXPECT_EQ(nfe->WebServices.EnvEvento.EventoRetorno.retEvento[0].RetInfEvento.cStat, 573);
     EXPECT_FALSE(isTryAgain(error));
 
-    // A failed exchange or a stopped service is retried at the next tick.
-    sim.push(Service::RecepcaoEvento, Step::drop());
-    EXPECT_TRUE(isTryAgain(cancel(key, nProt)));
+    // A stopped service or a failed exchange is retried at the next tick (the
+    // drop last: the simulator drops the same message again for a while).
     sim.push(Service::RecepcaoEvento, Step::refuseLot(109, u"Servico Paralisado sem Previsao"_s));
-    EXPECT_TRUE(isTryAgain(cancel(key, nProt)));
+    const QString stopped = cancel(key, nProt);
+    EXPECT_TRUE(stopped.contains(u"(109"_s)) << stopped.toStdString();
+    EXPECT_TRUE(isTryAgain(stopped)) << stopped.toStdString();
+    sim.push(Service::RecepcaoEvento, Step::drop());
+    const QString dropped = cancel(key, nProt);
+    EXPECT_TRUE(dropped.contains(u"encerrada"_s)) << dropped.toStdString();
+    EXPECT_TRUE(isTryAgain(dropped)) << dropped.toStdString();
 }
 
 TEST_F(WebServices, InutilizaApprovesShowsTheSummaryAndRefusesTheSameRangeAgain)
