@@ -9,6 +9,7 @@
 #include <QSslKey>
 
 #include "platform/net/HttpsClient.h"
+#include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/SchemaValidator.h"
 #include "platform/nfe/TACBrNFe.h"
 #include "platform/nfe/XmlDocument.h"
@@ -603,8 +604,10 @@ bool TACBrNFe::Enviar(const QString &ALote, bool /*Imprimir*/, bool Sincrono, bo
     bool comProtocolo = false;
     if (env.cStat == 103) {
         env.Recibo = nfe::childText(nfe::firstChild(r.ret, "infRec"), "nRec").trimmed();
-        if (env.Recibo.isEmpty())
-            throw EACBrNFeException(u"Erro Interno 12004: SEFAZ recebeu o lote sem informar o recibo"_s);
+        // The receipt names saved files and goes into the next message: digits only.
+        if (env.Recibo.size() > 15 || !nfe::soDigitos(env.Recibo))
+            throw EACBrNFeException(
+                u"Erro Interno 12004: SEFAZ recebeu o lote sem informar um recibo válido"_s);
         const Resposta rr = consultarRecibo(*this, transp, WebServices.Retorno, env.Recibo);
         env.cStat = WebServices.Retorno.cStat;
         env.xMotivo = WebServices.Retorno.xMotivo;
@@ -704,7 +707,9 @@ bool TACBrNFe::EnviarEvento(int idLote)
 
     for (const TRetEventoItem &item : std::as_const(ret.retEvento)) {
         const TRetInfEvento &ri = item.RetInfEvento;
-        if (ri.chNFe.isEmpty())
+        // SEFAZ's key and event code name saved files: only as the layout has them.
+        if (ri.chNFe.size() != 44 || !nfe::soDigitos(ri.chNFe) || ri.tpEvento.size() != 6
+            || !nfe::soDigitos(ri.tpEvento))
             continue;
         salvar(*this, pastaSalvar(*this), ri.chNFe + QString::number(ri.nSeqEvento) + u"-eve.XML"_s, r.xml);
         const bool aceito = ri.cStat == 135 || ri.cStat == 136 || ri.cStat == 155;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -98,15 +100,17 @@ protected:
         nfe->OnStatusChange = [this] { statuses << int(nfe->Status()); };
     }
 
-    // The services table of the simulator for SP homologation, with the test CA
+    // The services table of a simulator for SP homologation, with the test CA
     // as the bundle the servers must chain to.
-    QString writeTable(const SefazSim &s, const QString &name)
+    QString writeTable(const SefazSim &s, const QString &name) { return writeTable(s.port(), name); }
+    QString writeTable(quint16 port, const QString &name)
     {
         QByteArray ini
             = "[TLS]\r\nArquivoCAs=" + TestPki::shared().caCertPem.toUtf8() + "\r\n[SP_Homologacao]\r\n";
         for (Service sv : { Service::Autorizacao, Service::RetAutorizacao, Service::ConsultaProtocolo,
                  Service::RecepcaoEvento, Service::Inutilizacao, Service::StatusServico })
-            ini += sefazsim::serviceName(sv).toUtf8() + '=' + s.url(sv).toUtf8() + "\r\n";
+            ini += sefazsim::serviceName(sv).toUtf8() + "=https://127.0.0.1:" + QByteArray::number(port)
+                + "/ws/" + sefazsim::serviceName(sv).toUtf8() + ".asmx\r\n";
         ini += "QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\r\n"
                "urlChave=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\r\n";
         const QString path = dir.filePath(name);
@@ -359,6 +363,70 @@ TEST_F(WebServices, ServiceMissingFromTheTableIsTryAgain)
     EXPECT_FALSE(isCertificateFailure(error)) << error.toStdString();
     EXPECT_TRUE(error.contains(u"NFeAutorizacao4"_s));
     EXPECT_TRUE(sim.requests().isEmpty());
+}
+
+// What a server answers never becomes a path unchecked: a receipt or an event
+// key that is not the layout's digits names no saved file, inside the save
+// folder or outside it.
+TEST_F(WebServices, AnswerValuesNeverNameFilesOutsideTheLayout)
+{
+    const QByteArray ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
+    const QByteArray head = "<tpAmb>2</tpAmb><verAplic>FORJADO</verAplic>";
+    struct Case
+    {
+        const char *name;
+        QByteArray answer;
+        std::function<QString()> call;
+        QString escaped; // the file a faulty component would write
+        bool tryAgain; // the call must then raise a try-again text
+    };
+    const QString key = load(120);
+    const std::vector<Case> cases = {
+        { "receipt with a path",
+            "<retEnviNFe versao=\"4.00\"" + ns + '>' + head
+                + "<cStat>103</cStat><xMotivo>Lote recebido com sucesso</xMotivo><cUF>35</cUF>"
+                  "<dhRecbto>2026-12-21T10:00:00-03:00</dhRecbto><infRec><nRec>../../fora</nRec>"
+                  "<tMed>1</tMed></infRec></retEnviNFe>",
+            [this] { return send(); }, u"fora-ped-rec.XML"_s, true },
+        { "event key with a path",
+            "<retEnvEvento versao=\"1.00\"" + ns + "><idLote>1</idLote>" + head
+                + "<cOrgao>35</cOrgao><cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo>"
+                  "<retEvento versao=\"1.00\"><infEvento>"
+                + head
+                + "<cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado</xMotivo>"
+                  "<chNFe>../../evento</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento</xEvento>"
+                  "<nSeqEvento>1</nSeqEvento><dhRegEvento>2026-12-21T10:00:00-03:00</dhRegEvento>"
+                  "<nProt>135260000000001</nProt></infEvento></retEvento></retEnvEvento>",
+            [&] { return cancel(key, u"135260000000000"_s); }, u"evento1-eve.XML"_s, false },
+    };
+    const TestPki &pki = TestPki::shared();
+    sefazsim::TlsServerSettings tls;
+    tls.certificate = QSslCertificate(readFile(pki.serverCertPem));
+    tls.privateKey = QSslKey(readFile(pki.serverKeyPem), QSsl::Rsa);
+    tls.clientCas = QSslCertificate::fromData(readFile(pki.caCertPem));
+    const QString outside = QFileInfo(dir.path()).absolutePath();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sefazsim::HttpsTestServer forged(tls, [answer = c.answer](const sefazsim::HttpRequest &) {
+            sefazsim::HttpAnswer a;
+            a.body = R"(<soap:Envelope xmlns:soap="http://www.w3.org/2003/05/soap-envelope"><soap:Body>)"
+                     "<nfeResultMsg>"
+                + answer + "</nfeResultMsg></soap:Body></soap:Envelope>";
+            return a;
+        });
+        QString error;
+        ASSERT_TRUE(forged.start(0, &error)) << error.toStdString();
+        nfe->Configuracoes.Arquivos.ArquivoServicos = writeTable(forged.port(), u"forjado.ini"_s);
+        const QString raisedText = c.call();
+        const QString escaped = outside + u'/' + c.escaped;
+        EXPECT_FALSE(QFile::exists(escaped)) << raisedText.toStdString();
+        QFile::remove(escaped);
+        if (c.tryAgain)
+            EXPECT_TRUE(isTryAgain(raisedText)) << raisedText.toStdString();
+        QDirIterator files(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            EXPECT_FALSE(files.next().contains(u".."_s));
+    }
 }
 
 // Certificate failures keep their own texts (the road stops the program on
