@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
@@ -51,6 +52,14 @@ void collect(void *userData, xmlErrorPtr error)
         xmlFree(path);
     }
     QString msg = QString::fromUtf8(error->message ? error->message : "").trimmed();
+    // The programs sort an error by words in its text ("12007" means try again,
+    // "não encontrado" a missing certificate): the document's own values stay
+    // out of it, the element and the rule it broke are enough.
+    static const QRegularExpression quotedValue(QStringLiteral(R"(The value '[^']*')"));
+    static const QRegularExpression atomicValue(
+        QStringLiteral(R"(^(Element '[^']*'(?:, attribute '[^']*')?: )?'[^']*' is not)"));
+    msg.replace(quotedValue, QStringLiteral("The value"));
+    msg.replace(atomicValue, QStringLiteral("\\1The value is not"));
     errors->lines.append(where.isEmpty() ? msg : where + QStringLiteral(": ") + msg);
 }
 

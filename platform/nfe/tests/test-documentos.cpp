@@ -305,6 +305,25 @@ TEST_F(Documentos, SchemaRefusalNamesTheElement)
     EXPECT_THROW(
         nfe->ValidarOuLevantar(nfe->NotasFiscais.Items[0].XML(), "nfe_v4.00.xsd"), EACBrNFeException);
 
+    // The document's values stay out of the text, whose words the programs
+    // read as a time-out or a missing certificate.
+    const QString vNF = between(signedXml, "<vNF>", "</vNF>");
+    const struct
+    {
+        QByteArray from, to;
+        const char *element, *word;
+    } values[] = {
+        { "<vNF>" + vNF.toLatin1() + "</vNF>", "<vNF>12007.123</vNF>", "vNF", "12007" },
+        { "<infCpl>", "<infCpl> Produto não encontrado ", "infCpl", "não encontrado" },
+        { "Id=\"NFe" + builder.chave().toLatin1(), "Id=\"NFe 12004", "infNFe", "12004" },
+    };
+    for (const auto &v : values) {
+        const QString refusal = nfe->ValidarSchema(
+            QByteArray(signedXml).replace(v.from, v.to), nfe::SchemaValidator::arquivoNFe());
+        EXPECT_TRUE(refusal.contains("Schema") && refusal.contains(v.element)) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(QString::fromUtf8(v.word))) << refusal.toStdString();
+    }
+
     // Without the schema file there is no local check.
     nfe->Configuracoes.Arquivos.PathSchemas = dir.path();
     EXPECT_EQ(nfe->NotasFiscais.Items[0].ValidarSchema(), QString());
