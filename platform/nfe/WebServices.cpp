@@ -331,12 +331,13 @@ QString chaveDe(const NotaFiscal &n)
 
 // Attaches every authorising protNFe of a processed lot to its note; fills the
 // send's code and reason from the first note's protocol (`encontrada` tells
-// whether there was one). True when the first note was authorised.
+// whether there was one). True when the first note was authorised. A protocol
+// of another key says nothing of the note: taking it would file the note as
+// authorised without its protocol.
 bool anexarProtocolos(TACBrNFe &c, xmlNodePtr ret, xmlDocPtr doc, TNFeRecepcao &env, bool &encontrada)
 {
     encontrada = false;
     bool primeiraAutorizada = false;
-    bool primeira = true;
     const QString primeiraChave = c.NotasFiscais.Count() > 0 ? chaveDe(c.NotasFiscais.Items[0]) : QString();
     for (xmlNodePtr p = ret ? ret->children : nullptr; p; p = p->next) {
         if (p->type != XML_ELEMENT_NODE || nfe::localName(p) != u"protNFe")
@@ -345,11 +346,10 @@ bool anexarProtocolos(TACBrNFe &c, xmlNodePtr ret, xmlDocPtr doc, TNFeRecepcao &
         const QString chave = nfe::childText(inf, "chNFe").trimmed();
         const int cStat = inteiro(inf, "cStat");
         const bool autorizada = cStat == 100 || cStat == 150;
-        if (primeira || chave == primeiraChave) {
+        if (!encontrada && chave == primeiraChave) {
             env.cStat = cStat;
             env.xMotivo = nfe::childText(inf, "xMotivo");
             primeiraAutorizada = autorizada;
-            primeira = false;
             encontrada = true;
         }
         if (!autorizada)

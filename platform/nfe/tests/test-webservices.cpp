@@ -118,6 +118,29 @@ protected:
         return path;
     }
 
+    // A server that answers every request with `answer` inside a SOAP 1.2
+    // envelope, for answers the simulator never gives; the table points at it.
+    std::unique_ptr<sefazsim::HttpsTestServer> forge(const QByteArray &answer)
+    {
+        const TestPki &pki = TestPki::shared();
+        sefazsim::TlsServerSettings tls;
+        tls.certificate = QSslCertificate(readFile(pki.serverCertPem));
+        tls.privateKey = QSslKey(readFile(pki.serverKeyPem), QSsl::Rsa);
+        tls.clientCas = QSslCertificate::fromData(readFile(pki.caCertPem));
+        auto server = std::make_unique<sefazsim::HttpsTestServer>(
+            tls, [answer](const sefazsim::HttpRequest &) {
+                sefazsim::HttpAnswer a;
+                a.body = R"(<soap:Envelope xmlns:soap="http://www.w3.org/2003/05/soap-envelope"><soap:Body>)"
+                         "<nfeResultMsg>"
+                    + answer + "</nfeResultMsg></soap:Body></soap:Envelope>";
+                return a;
+            });
+        QString error;
+        EXPECT_TRUE(server->start(0, &error)) << error.toStdString();
+        nfe->Configuracoes.Arquivos.ArquivoServicos = writeTable(server->port(), u"forjado.ini"_s);
+        return server;
+    }
+
     QString salvar() const { return dir.filePath(u"XML"_s); }
     QString cancelados() const { return dir.filePath(u"XML/Cancelados"_s); }
     bool saved(const QString &relative) const { return QFile::exists(dir.filePath(u"XML/"_s + relative)); }
@@ -399,24 +422,10 @@ TEST_F(WebServices, AnswerValuesNeverNameFilesOutsideTheLayout)
                   "<nProt>135260000000001</nProt></infEvento></retEvento></retEnvEvento>",
             [&] { return cancel(key, u"135260000000000"_s); }, u"evento1-eve.XML"_s, false },
     };
-    const TestPki &pki = TestPki::shared();
-    sefazsim::TlsServerSettings tls;
-    tls.certificate = QSslCertificate(readFile(pki.serverCertPem));
-    tls.privateKey = QSslKey(readFile(pki.serverKeyPem), QSsl::Rsa);
-    tls.clientCas = QSslCertificate::fromData(readFile(pki.caCertPem));
     const QString outside = QFileInfo(dir.path()).absolutePath();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        sefazsim::HttpsTestServer forged(tls, [answer = c.answer](const sefazsim::HttpRequest &) {
-            sefazsim::HttpAnswer a;
-            a.body = R"(<soap:Envelope xmlns:soap="http://www.w3.org/2003/05/soap-envelope"><soap:Body>)"
-                     "<nfeResultMsg>"
-                + answer + "</nfeResultMsg></soap:Body></soap:Envelope>";
-            return a;
-        });
-        QString error;
-        ASSERT_TRUE(forged.start(0, &error)) << error.toStdString();
-        nfe->Configuracoes.Arquivos.ArquivoServicos = writeTable(forged.port(), u"forjado.ini"_s);
+        const auto forged = forge(c.answer);
         const QString raisedText = c.call();
         const QString escaped = outside + u'/' + c.escaped;
         EXPECT_FALSE(QFile::exists(escaped)) << raisedText.toStdString();
@@ -427,6 +436,28 @@ TEST_F(WebServices, AnswerValuesNeverNameFilesOutsideTheLayout)
         while (files.hasNext())
             EXPECT_FALSE(files.next().contains(u".."_s));
     }
+}
+
+// A synchronous answer whose only protocol is another note's says nothing of
+// this one: it is neither authorised nor refused, but tried again.
+TEST_F(WebServices, ProtocolOfAnotherNoteIsNoAuthorisation)
+{
+    const QString key = load(130);
+    const QString other = nfe::chaveGemea(key);
+    const auto forged
+        = forge("<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                "<tpAmb>2</tpAmb><verAplic>FORJADO</verAplic><cStat>104</cStat>"
+                "<xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+                "<dhRecbto>2026-12-21T10:00:00-03:00</dhRecbto><protNFe versao=\"4.00\"><infProt>"
+                "<tpAmb>2</tpAmb><verAplic>FORJADO</verAplic><chNFe>"
+            + other.toLatin1()
+            + "</chNFe><dhRecbto>2026-12-21T10:00:00-03:00</dhRecbto><nProt>135260000000009</nProt>"
+              "<digVal>ZGlnZXN0</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+              "</infProt></protNFe></retEnviNFe>");
+    const QString error = send();
+    EXPECT_TRUE(isTryAgain(error)) << error.toStdString();
+    EXPECT_NE(nfe->WebServices.Enviar.cStat, 100);
+    EXPECT_FALSE(nfe->NotasFiscais.Items[0].Processada);
 }
 
 // Certificate failures keep their own texts (the road stops the program on
