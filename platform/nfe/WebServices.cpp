@@ -737,5 +737,19 @@ bool TACBrNFe::EnviarEvento(int idLote)
         if (ri.cStat != 135 && ri.cStat != 136 && ri.cStat != 155)
             throw EACBrNFeException(motivoOuCodigo(ri.cStat, ri.xMotivo));
     }
+    // Accepted means each event sent came back registered: an answer about other
+    // keys would file a cancellation SEFAZ never registered.
+    for (int i = 0; i < EventoNFe.Evento.Count(); ++i) {
+        const TEventoItem &ev = EventoNFe.Evento[i];
+        const bool devolvido
+            = std::any_of(ret.retEvento.cbegin(), ret.retEvento.cend(), [&](const TRetEventoItem &it) {
+                  return it.RetInfEvento.chNFe == ev.InfEvento.chNFe.trimmed()
+                      && it.RetInfEvento.nSeqEvento == ev.InfEvento.nSeqEvento;
+              });
+        if (!devolvido)
+            throw EACBrNFeException(
+                u"Erro Interno 12004: SEFAZ processou o lote de eventos sem retornar o evento da chave %1"_s
+                    .arg(ev.InfEvento.chNFe.trimmed()));
+    }
     return true;
 }

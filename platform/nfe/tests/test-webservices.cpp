@@ -390,7 +390,7 @@ TEST_F(WebServices, ServiceMissingFromTheTableIsTryAgain)
 
 // What a server answers never becomes a path unchecked: a receipt or an event
 // key that is not the layout's digits names no saved file, inside the save
-// folder or outside it.
+// folder or outside it; and an answer about another key is no answer about ours.
 TEST_F(WebServices, AnswerValuesNeverNameFilesOutsideTheLayout)
 {
     const QByteArray ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
@@ -420,7 +420,7 @@ TEST_F(WebServices, AnswerValuesNeverNameFilesOutsideTheLayout)
                   "<chNFe>../../evento</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento</xEvento>"
                   "<nSeqEvento>1</nSeqEvento><dhRegEvento>2026-12-21T10:00:00-03:00</dhRegEvento>"
                   "<nProt>135260000000001</nProt></infEvento></retEvento></retEnvEvento>",
-            [&] { return cancel(key, u"135260000000000"_s); }, u"evento1-eve.XML"_s, false },
+            [&] { return cancel(key, u"135260000000000"_s); }, u"evento1-eve.XML"_s, true },
     };
     const QString outside = QFileInfo(dir.path()).absolutePath();
     for (const Case &c : cases) {
