@@ -98,8 +98,10 @@ QByteArray XmlSigner::signDocument(const QByteArray &xml, const char *elementNam
     XmlDocument doc = XmlDocument::parse(xml);
     xmlNodePtr element = findDescendant(doc.root(), elementName);
     if (!element)
+        // Not "não encontrado": the transmission road reads that as a missing
+        // certificate and stops the program, for what is only a bad document.
         throw EACBrNFeException(
-            QStringLiteral("Elemento a assinar não encontrado: ") + QString::fromLatin1(elementName));
+            QStringLiteral("Elemento a assinar ausente do documento: ") + QString::fromLatin1(elementName));
     xmlNodePtr parent
         = element->parent && element->parent->type == XML_ELEMENT_NODE ? element->parent : element;
     sign(doc.doc(), element, parent, cert);

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 
+#include "platform/nfe/Certificado.h"
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/SchemaValidator.h"
 #include "platform/nfe/XmlDocument.h"
@@ -111,6 +112,20 @@ TEST_F(Documentos, ValueChangedAfterSigningFailsVerification)
     const auto untrusted = nfe::XmlSigner::verify(signedXml, { TestPki::shared().otherCaCertPem });
     EXPECT_FALSE(untrusted.ok);
     EXPECT_TRUE(untrusted.error.contains("não confiável")) << untrusted.error.toStdString();
+}
+
+TEST_F(Documentos, ADocumentWithoutItsSignedElementIsNoCertificateFailure)
+{
+    QFile pfx(TestPki::shared().storePfx);
+    ASSERT_TRUE(pfx.open(QIODevice::ReadOnly));
+    const auto cert = nfe::Certificado::fromPkcs12(pfx.readAll(), TestPki::shared().storePassword.toUtf8());
+    const QString error = nfetest::errorOf([&] {
+        nfe::XmlSigner::signDocument("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>", "infNFe", cert);
+    });
+    EXPECT_TRUE(error.contains("infNFe")) << error.toStdString();
+    // The roads stop the program on these two phrases, which mean a certificate problem.
+    EXPECT_FALSE(error.contains("não encontrado")) << error.toStdString();
+    EXPECT_FALSE(error.contains("Data de Validade do Certificado")) << error.toStdString();
 }
 
 TEST_F(Documentos, LoadThenSaveWithoutChangesKeepsTheBytes)
