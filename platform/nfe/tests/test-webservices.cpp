@@ -430,8 +430,9 @@ TEST_F(WebServices, AnswerValuesNeverNameFilesOutsideTheLayout)
         const QString escaped = outside + u'/' + c.escaped;
         EXPECT_FALSE(QFile::exists(escaped)) << raisedText.toStdString();
         QFile::remove(escaped);
-        if (c.tryAgain)
+        if (c.tryAgain) {
             EXPECT_TRUE(isTryAgain(raisedText)) << raisedText.toStdString();
+        }
         QDirIterator files(dir.path(), QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext())
             EXPECT_FALSE(files.next().contains(u".."_s));
