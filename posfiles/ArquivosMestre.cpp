@@ -15,7 +15,6 @@ namespace TFuncGerais {
 namespace {
 
 const QString kNaoEncontrado = QStringLiteral("ERR.Não Encontrado");
-const QString kErroAcesso = QStringLiteral("ERRO de Acesso.");
 const QString kOk = QStringLiteral("OK");
 const QString kGravarErro = QStringLiteral("ERR.Erro de Acesso.");
 const QString kGravarZErro = QStringLiteral("ERR.Erro de Acesso. Gravar_Z");
@@ -53,7 +52,7 @@ QString linhaOuErro(Busca busca, const QString &linha, const QString &wArq)
     case Busca::Falhou:
         break;
     }
-    return kErroAcesso + wArq;
+    return ErroDeAcesso(wArq);
 }
 
 bool chaveConfere(const QString &linha, const QString &lChave, int nTamChave, int nPosicao)
@@ -83,6 +82,11 @@ bool acrescenta(const QString &arquivo, const QString &dados)
 }
 
 } // namespace
+
+QString ErroDeAcesso(const QString &arquivo)
+{
+    return QStringLiteral("ERRO de Acesso.") + arquivo;
+}
 
 QString LeRegistro(const QString &wArq, int nRegistro)
 {

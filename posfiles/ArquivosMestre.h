@@ -50,4 +50,8 @@ bool ConfirmaNovo(const QString &Msg);
 // An information with the caption Cab.
 void MensagemNova(const QString &Msg, const QString &Cab);
 
+// The text every master-file routine gives when its file cannot be read or
+// written: "ERRO de Acesso." followed by the file's name.
+QString ErroDeAcesso(const QString &arquivo);
+
 } // namespace TFuncGerais

@@ -2,6 +2,7 @@
 
 #include "foundation/FuncArquivos.h"
 #include "foundation/ObjetoIni.h"
+#include "posfiles/ArquivosMestre.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
@@ -60,7 +61,7 @@ QString LeFinalizadora(const QString &lArquivo)
         return QStringLiteral("ERR.Não Encontrado");
     rtl::TextLineReader reader;
     if (!reader.open(lArquivo))
-        return QStringLiteral("ERRO de Acesso.") + lArquivo;
+        return TFuncGerais::ErroDeAcesso(lArquivo);
     // At least one read is tried even when the table has no room: an unreadable
     // file counts zero lines and must still be told from an empty one.
     qsizetype entrada = 1;
@@ -68,7 +69,7 @@ QString LeFinalizadora(const QString &lArquivo)
     while (reader.readLine(linha) && entrada < Public_VetFin.size())
         Public_VetFin[entrada++] = rtl::Trim(linha);
     if (!reader.error().isEmpty())
-        return QStringLiteral("ERRO de Acesso.") + lArquivo;
+        return TFuncGerais::ErroDeAcesso(lArquivo);
     return QStringLiteral("OK");
 }
 

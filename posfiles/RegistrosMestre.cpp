@@ -21,7 +21,6 @@ namespace {
 
 const QString kOk = QStringLiteral("OK");
 const QString kFaltaArquivo = QStringLiteral("ERR");
-const QString kErroAcesso = QStringLiteral("ERRO de Acesso.");
 const QString kInexistente = QStringLiteral("ERR.Registro Inexistente ");
 const QString kTamanhoDiferente = QStringLiteral("ERR.Registro de Tamanho Diferente ");
 const QString kIrregular = QStringLiteral("ERR.Arquivo com Linhas Irregulares ");
@@ -77,10 +76,10 @@ QString gravaNoRegistro(
         return kFaltaArquivo;
     QFile file(rtl::resolvePath(wArq));
     if (!file.open(QIODevice::ReadWrite))
-        return kErroAcesso + wArq;
+        return TFuncGerais::ErroDeAcesso(wArq);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return kErroAcesso + wArq;
+        return TFuncGerais::ErroDeAcesso(wArq);
 
     Forma forma;
     if (!medeRegistros(bytes, forma))
@@ -94,7 +93,7 @@ QString gravaNoRegistro(
 
     const qint64 deslocamento = (qint64(nRegistro) - 1) * forma.tamanho + coluna;
     if (!file.seek(deslocamento) || file.write(trecho) != trecho.size() || !file.flush())
-        return kErroAcesso + wArq;
+        return TFuncGerais::ErroDeAcesso(wArq);
     file.close();
     return kOk;
 }
