@@ -11,7 +11,7 @@
 #include "platform/net/HttpsClient.h"
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/tests/NfeTestSupport.h"
-#include "platform/rtl/Dialogs.h"
+#include "testing/dialogs/RecordingDialogs.h"
 #include "testing/nfce/NfceBuilder.h"
 #include "testing/sefaz-sim/SefazSim.h"
 
@@ -47,25 +47,6 @@ template <typename F> QString raised(F &&call)
     }
     return {};
 }
-
-struct RecordedBox
-{
-    QString text;
-    QString caption;
-};
-
-class RecordingSeam final : public rtl::DialogSeam
-{
-public:
-    void information(const QString &text, const QString &caption) override
-    {
-        boxes.append({ text, caption });
-    }
-    bool confirm(const QString &, const QString &) override { return true; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-    QString chooseFile(const QString &, const QString &, const QString &) override { return {}; }
-    QList<RecordedBox> boxes;
-};
 
 SefazSim::Options simOptions(bool otherCa = false)
 {
@@ -618,9 +599,7 @@ TEST_F(WebServices, CancellationEventAcceptedThenDuplicate)
 
 TEST_F(WebServices, InutilizaApprovesShowsTheSummaryAndRefusesTheSameRangeAgain)
 {
-    RecordingSeam seam;
-    rtl::setDialogs(&seam);
-    const auto restore = qScopeGuard([] { rtl::setDialogs(nullptr); });
+    RecordingDialogs seam;
     nfe->Configuracoes.WebServices.Visualizar = true;
     const QString cnpj = TestPki::shared().cnpj;
     const QString just = u"Rejeitada pelo Fisco - SEFAZ"_s;
@@ -632,9 +611,11 @@ TEST_F(WebServices, InutilizaApprovesShowsTheSummaryAndRefusesTheSameRangeAgain)
     EXPECT_TRUE(inu.dhRecbto.isValid());
     ASSERT_EQ(sim.invalidated().size(), 1);
     EXPECT_EQ(sim.invalidated()[0].nProt, inu.Protocolo);
-    ASSERT_EQ(seam.boxes.size(), 1);
-    EXPECT_TRUE(seam.boxes[0].text.contains(u"Status Código: 102"_s)) << seam.boxes[0].text.toStdString();
-    EXPECT_TRUE(seam.boxes[0].text.contains(u"Ambiente: Homologação"_s));
+    ASSERT_EQ(seam.shown.size(), 1);
+    EXPECT_EQ(seam.shown[0].kind, RecordingDialogs::Shown::Information);
+    EXPECT_EQ(seam.shown[0].caption, u"Resposta da SEFAZ"_s);
+    EXPECT_TRUE(seam.shown[0].text.contains(u"Status Código: 102"_s)) << seam.shown[0].text.toStdString();
+    EXPECT_TRUE(seam.shown[0].text.contains(u"Ambiente: Homologação"_s));
     EXPECT_EQ(statuses, (QList<int> { stNFeInutilizacao, stIdle }));
 
     const QString base = inu.ID.mid(2);
@@ -649,7 +630,7 @@ TEST_F(WebServices, InutilizaApprovesShowsTheSummaryAndRefusesTheSameRangeAgain)
     const QString error = raised([&] { nfe->WebServices.Inutiliza(cnpj, just, 26, 65, 1, 105, 105); });
     EXPECT_TRUE(error.startsWith(u"Rejeicao"_s)) << error.toStdString();
     EXPECT_EQ(nfe->WebServices.Inutilizacao.cStat, 206);
-    EXPECT_EQ(seam.boxes.size(), 2);
+    EXPECT_EQ(seam.shown.size(), 2);
 
     // The component's own checks raise before anything is sent.
     const int before = sim.requests().size();
