@@ -9,11 +9,6 @@
 namespace TFuncGerais {
 namespace {
 
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 // Sum of text[i] times weights[i]; nothing when the text is too short or a
 // character is not a digit.
 std::optional<int> weightedSum(const QString &text, std::initializer_list<int> weights)
@@ -23,7 +18,7 @@ std::optional<int> weightedSum(const QString &text, std::initializer_list<int> w
     int sum = 0;
     qsizetype i = 0;
     for (int w : weights) {
-        if (!isDigit(text[i]))
+        if (!rtl::isAsciiDigit(text[i]))
             return std::nullopt;
         sum += (text[i].unicode() - u'0') * w;
         ++i;
@@ -51,7 +46,7 @@ QString So_NumerosT(const QString &wString)
     QString digits;
     digits.reserve(trimmed.size());
     for (QChar c : trimmed)
-        if (isDigit(c))
+        if (rtl::isAsciiDigit(c))
             digits.append(c);
     return digits.isEmpty() ? QStringLiteral("0") : digits;
 }
@@ -63,7 +58,7 @@ QString So_Numerosv(const QString &wString, Programa programa)
     out.reserve(trimmed.size());
     if (programa == Programa::Pervista) {
         for (QChar c : trimmed) {
-            if (isDigit(c) || c == u',')
+            if (rtl::isAsciiDigit(c) || c == u',')
                 out.append(c);
             else if (c == u'.')
                 out.append(u',');
@@ -72,7 +67,7 @@ QString So_Numerosv(const QString &wString, Programa programa)
         bool noSeparatorYet = true;
         for (qsizetype i = trimmed.size() - 1; i >= 0; --i) {
             const QChar c = trimmed[i];
-            if (isDigit(c)) {
+            if (rtl::isAsciiDigit(c)) {
                 out.append(c);
             } else if (c == u',') {
                 out.append(c);
@@ -127,7 +122,7 @@ QString mascaraCPF(const QString &CPF)
 bool isCNPJ(const QString &CNPJ)
 {
     const QString t = AcertaInscricao(CNPJ, 14);
-    if (t.size() != 14 || (allSameCharacter(t) && isDigit(t[0])))
+    if (t.size() != 14 || (allSameCharacter(t) && rtl::isAsciiDigit(t[0])))
         return false;
     const auto modulo11 = [](int sum) {
         const int r = sum % 11;
@@ -154,7 +149,7 @@ QString RemoveSeparadoresMascara(const QString &texto)
 bool isCPF(const QString &CPF)
 {
     const QString t = AcertaInscricao(RemoveSeparadoresMascara(CPF), 11);
-    if (t.size() != 11 || (allSameCharacter(t) && isDigit(t[0])))
+    if (t.size() != 11 || (allSameCharacter(t) && rtl::isAsciiDigit(t[0])))
         return false;
     // Weights 10..2 and 11..2; as numbers, since 10 and 11 take two places.
     const auto first = weightedSum(t, { 10, 9, 8, 7, 6, 5, 4, 3, 2 });
@@ -171,7 +166,7 @@ QString Dv_NFe(const QString &lNumNota)
     int sum = 0;
     for (qsizetype i = 0; i < weights.size(); ++i) {
         const QString piece = rtl::Copy(lNumNota, i + 1, 1);
-        if (piece.isEmpty() || !isDigit(piece[0]))
+        if (piece.isEmpty() || !rtl::isAsciiDigit(piece[0]))
             throw rtl::EConvertError(
                 QStringLiteral("'%1' is not a valid integer value").arg(piece).toStdString());
         sum += (piece[0].unicode() - u'0') * (weights[i].unicode() - u'0');

@@ -187,7 +187,7 @@ bool parseCurrency(const QString &s, qint64 &raw)
     bool inDecimals = false;
     for (; i < t.size(); ++i) {
         const char16_t c = t[i].unicode();
-        if (c >= u'0' && c <= u'9') {
+        if (isAsciiDigit(t[i])) {
             anyDigit = true;
             if (inDecimals) {
                 decimals += QChar(c);
