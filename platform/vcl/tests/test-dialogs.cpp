@@ -154,6 +154,31 @@ TEST(WidgetDialogs, FileAndFolderChoiceReturnThePickOrNothing)
     EXPECT_EQ(dialogs.chooseFolder(u"Pasta"_s, dir.path()), QString());
 }
 
+TEST(WidgetDialogs, PasswordBoxHidesWhatIsTypedAndCancelGivesNothing)
+{
+    vcl::WidgetDialogs dialogs;
+    QString title;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    whenModal([&](QWidget *modal) {
+        title = modal->windowTitle();
+        auto *box = modal->findChild<QLineEdit *>();
+        if (!box) {
+            ADD_FAILURE() << "no text box";
+            qobject_cast<QDialog *>(modal)->reject();
+            return;
+        }
+        echo = box->echoMode();
+        QTest::keyClicks(box, u"senha123"_s);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialogs.password(u"Senha do Certificado Digital"_s, u"Certificado"_s), u"senha123"_s);
+    EXPECT_EQ(title, u"Certificado"_s);
+    EXPECT_EQ(echo, QLineEdit::Password);
+
+    whenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+    EXPECT_FALSE(dialogs.password(u"Senha do Certificado Digital"_s, u"Certificado"_s).has_value());
+}
+
 TEST(WidgetDialogs, InstallerPutsTheBoxesInForce)
 {
     vcl::installWidgetDialogs();
