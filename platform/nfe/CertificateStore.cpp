@@ -1,12 +1,12 @@
 #include "platform/nfe/CertificateStore.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
 #include "platform/nfe/NFeException.h"
+#include "platform/rtl/FileNames.h"
 
 namespace nfe {
 
@@ -52,7 +52,8 @@ CertificateStore::CertificateStore(const QString &folder)
 
 QString CertificateStore::defaultFolder()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Certificados");
+    // The folder the configuration reader creates beside the programs' other data.
+    return rtl::programFolder() + QStringLiteral("Certificados");
 }
 
 bool CertificateStore::ensureFolder() const
