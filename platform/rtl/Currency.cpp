@@ -343,16 +343,12 @@ bool TryStrToCurrSimples(QLatin1StringView s, Currency &value)
 
 bool TryStrToCurr(QLatin1StringView s, Currency &value)
 {
-    qint64 raw = 0;
-    if (!parsePlain(s, raw)) {
-        QVarLengthArray<char16_t, 32> wide;
-        for (const char c : s)
-            wide.append(char16_t(uchar(c)));
-        if (!parseCurrency(QStringView(wide.data(), wide.size()), raw))
-            return false;
-    }
-    value = Currency::fromRaw(raw);
-    return true;
+    if (TryStrToCurrSimples(s, value))
+        return true;
+    QVarLengthArray<char16_t, 32> wide;
+    for (const char c : s)
+        wide.append(char16_t(uchar(c)));
+    return TryStrToCurr(QStringView(wide.data(), wide.size()), value);
 }
 
 Currency StrToCurrDef(const QString &s, Currency def)

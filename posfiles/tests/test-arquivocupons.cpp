@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "posfiles/ArquivoCupons.h"
+#include "posfiles/tests/ColunasDia.h"
 #include "posfiles/tests/ServidorTemporario.h"
 #include "testing/diapdv/DiaPdv.h"
 
@@ -22,21 +23,6 @@ const QByteArrayView kItem
 const QByteArrayView kPagamento = "9999.Dinheiro        ....     50,00..........";
 const QByteArrayView kPagamento2 = "9998....Troco           .      1,80..........";
 
-struct Coluna
-{
-    const char *nome;
-    CampoDia campo;
-    const char *esperado;
-};
-
-void confere(const std::initializer_list<Coluna> &colunas)
-{
-    for (const Coluna &c : colunas) {
-        SCOPED_TRACE(c.nome);
-        EXPECT_EQ(c.campo.bytes(), QByteArrayView(c.esperado));
-    }
-}
-
 } // namespace
 
 TEST(RegistroCupom, HeaderColumns)
@@ -45,7 +31,7 @@ TEST(RegistroCupom, HeaderColumns)
     EXPECT_TRUE(r.cabecalho());
     EXPECT_FALSE(r.item());
     EXPECT_EQ(r.tipo(), 'H');
-    confere({
+    confereColunas({
         { "numeroCupom", r.numeroCupom(), "000012345" },
         { "hora", r.hora(), "14" },
         { "cnpj", r.cnpj(), "11222333000181" },
@@ -61,7 +47,7 @@ TEST(RegistroCupom, ItemColumns)
     const RegistroCupom r(kItem);
     EXPECT_TRUE(r.item());
     EXPECT_EQ(r.tipo(), 'D');
-    confere({
+    confereColunas({
         { "sequencia", r.sequencia(), "0042" },
         { "codigo", r.codigo(), "7891000100103 " },
         { "descricao", r.descricao(), "ARROZ TIPO 1 5KG                        " },
@@ -77,11 +63,11 @@ TEST(RegistroCupom, PaymentColumnsOfBothKinds)
     const RegistroCupom p(kPagamento);
     EXPECT_TRUE(p.pagamento());
     EXPECT_FALSE(p.pagamentoSegundo());
-    confere({ { "descricao 9999", p.descricaoPagamento(), "Dinheiro        " },
+    confereColunas({ { "descricao 9999", p.descricaoPagamento(), "Dinheiro        " },
         { "valor 9999", p.valorPagamento(), "     50,00" } });
     const RegistroCupom p2(kPagamento2);
     EXPECT_TRUE(p2.pagamentoSegundo());
-    confere({ { "descricao 9998", p2.descricaoPagamento(), "Troco           " },
+    confereColunas({ { "descricao 9998", p2.descricaoPagamento(), "Troco           " },
         { "valor 9998", p2.valorPagamento(), "      1,80" } });
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "posfiles/ArquivoFlash.h"
+#include "posfiles/tests/ColunasDia.h"
 #include "posfiles/tests/ServidorTemporario.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,21 +21,6 @@ const QByteArrayView kVenda = "V................................................
 const QByteArrayView kFundo = "F..........................................................................."
                               ".....FUNDO INICIAL       ";
 
-struct Coluna
-{
-    const char *nome;
-    CampoDia campo;
-    const char *esperado;
-};
-
-void confere(const std::initializer_list<Coluna> &colunas)
-{
-    for (const Coluna &c : colunas) {
-        SCOPED_TRACE(c.nome);
-        EXPECT_EQ(c.campo.bytes(), QByteArrayView(c.esperado));
-    }
-}
-
 } // namespace
 
 TEST(RegistroFlash, CancellationColumns)
@@ -44,7 +30,7 @@ TEST(RegistroFlash, CancellationColumns)
     EXPECT_EQ(r.sinal(), 'D');
     EXPECT_TRUE(r.trocoCancelado());
     EXPECT_TRUE(r.dinheiroCancelado());
-    confere({
+    confereColunas({
         { "hora", r.hora(), "14:05:33" },
         { "valor", r.valor(), "     10,00" },
         // One column wider: the digit in column 31 changes the amount.

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "posfiles/ArquivoLogEventos.h"
+#include "posfiles/tests/ColunasDia.h"
 
 namespace {
 
@@ -18,27 +19,12 @@ const QByteArrayView kItemCancelado
 const QByteArrayView kMultiplicacao
     = "69.........SUPERVISOR DA COLUNA 12........TEXTO DA MULTIPLICACAO00033.";
 
-struct Coluna
-{
-    const char *nome;
-    CampoDia campo;
-    const char *esperado;
-};
-
-void confere(const std::initializer_list<Coluna> &colunas)
-{
-    for (const Coluna &c : colunas) {
-        SCOPED_TRACE(c.nome);
-        EXPECT_EQ(c.campo.bytes(), QByteArrayView(c.esperado));
-    }
-}
-
 } // namespace
 
 TEST(RegistroLogEventos, SaleColumns)
 {
     const RegistroLogEventos r(kVenda);
-    confere({
+    confereColunas({
         { "codigo", r.codigo(), "09" },
         { "textoLivre", r.textoLivre(), "texto livre do evento." },
         { "hora", r.hora(), "10:11:12" },
@@ -53,10 +39,10 @@ TEST(RegistroLogEventos, SaleColumns)
 TEST(RegistroLogEventos, CancelledItemAndMultiplicationColumns)
 {
     const RegistroLogEventos item(kItemCancelado);
-    confere({ { "textoItem", item.textoItem(), "ITEM CANCELADO QUALQUER 123456" },
+    confereColunas({ { "textoItem", item.textoItem(), "ITEM CANCELADO QUALQUER 123456" },
         { "valorItem", item.valorItem(), "      7,25" } });
     const RegistroLogEventos mult(kMultiplicacao);
-    confere({ { "quantidade", mult.quantidade(), "0003" },
+    confereColunas({ { "quantidade", mult.quantidade(), "0003" },
         { "textoMultiplicacao", mult.textoMultiplicacao(), "TEXTO DA MULTIPLICACAO0003" } });
 }
 
