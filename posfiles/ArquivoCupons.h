@@ -15,9 +15,6 @@
 class RegistroCupom final
 {
 public:
-    // The width of a record as the terminals write it.
-    static constexpr int kLargura = 103;
-
     explicit RegistroCupom(QByteArrayView linha)
         : m_linha(linha)
     {

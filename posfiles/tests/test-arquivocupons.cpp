@@ -129,7 +129,7 @@ TEST_F(LeitorCuponsTest, ReadsTheRecordsOfAFile)
     LeitorCupons leitor;
     ASSERT_TRUE(leitor.abre(arquivo));
     ASSERT_TRUE(leitor.proximo());
-    EXPECT_EQ(leitor.linha().size(), RegistroCupom::kLargura);
+    EXPECT_EQ(leitor.linha().size(), 103);
     EXPECT_TRUE(leitor.registro().cabecalho());
     EXPECT_EQ(leitor.registro().serie().texto(), u"002"_s);
     EXPECT_EQ(leitor.registro().totalCupom().direto(), rtl::Currency::fromRaw(125000));
