@@ -52,14 +52,9 @@ bool parseWhole(const QString &s, qint64 min, qint64 max, qint64 &value)
 
 } // namespace
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 bool allAsciiDigits(const QString &s)
 {
-    return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), isAsciiDigit);
+    return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), [](QChar c) { return isAsciiDigit(c); });
 }
 
 QString Copy(const QString &s, qsizetype index, qsizetype count)

@@ -16,7 +16,14 @@ public:
 // The digits 0-9 and nothing else. QChar::isDigit also takes other scripts'
 // digits ("٣"), which then pass a key or a number and come out as "?" in a
 // message or a file name.
-bool isAsciiDigit(QChar c);
+constexpr bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+inline bool isAsciiDigit(QChar c)
+{
+    return isAsciiDigit(c.unicode());
+}
 // True when s is not empty and holds only the digits 0-9.
 bool allAsciiDigits(const QString &s);
 
