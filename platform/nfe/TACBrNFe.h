@@ -45,6 +45,7 @@
 #include "platform/nfe/NFeException.h"
 #include "platform/nfe/NotaFiscal.h"
 #include "platform/nfe/TabelaServicos.h"
+#include "platform/nfe/TextoSefaz.h"
 #include "platform/nfe/WebServices.h"
 
 class TACBrNFe;
@@ -153,13 +154,3 @@ public:
 private:
     TStatusACBrNFe m_status = stIdle;
 };
-
-namespace nfe {
-// The date-time form of SEFAZ (TDateTimeUTC): "2026-12-21T10:15:00-03:00",
-// written in dt's own offset.
-QString formatarDataHoraUTC(const QDateTime &dt);
-// Reads that form; invalid QDateTime when it does not parse.
-QDateTime lerDataHoraUTC(const QString &s);
-// Letters with accents become their base letter; other characters stay.
-QString retirarAcentos(const QString &s);
-} // namespace nfe
