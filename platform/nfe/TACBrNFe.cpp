@@ -28,7 +28,7 @@ template <typename W> void attachOwner(W &w, TACBrNFe *owner)
 TACBrNFe::TACBrNFe()
     : SSL(Configuracoes)
     , NotasFiscais(this)
-    , EventoNFe(this)
+    , EventoNFe(Configuracoes, SSL)
 {
     nfe::initXmlLibraries();
     attachOwner(WebServices, this);
@@ -124,72 +124,4 @@ QByteArray TACBrNFe::GerarInutilizacao(const QString &CNPJ, const QString &Justi
     InutNFe = TInutNFe { id, cnpj, just, Ano, Modelo, Serie, NumeroInicial, NumeroFinal, {} };
     InutNFe.XML = Assinar(xml.toUtf8(), "infInut");
     return InutNFe.XML;
-}
-
-// ---------------------------------------------------------------- events
-
-QString TInfEvento::id() const
-{
-    return QStringLiteral("ID110111") + chNFe + QString::number(nSeqEvento).rightJustified(2, u'0');
-}
-
-TEventoItem &TEventoNFe::TEventoCollection::operator[](int i) const
-{
-    if (i < 0 || i >= int(owner->m_items.size()))
-        throw EACBrNFeException(QStringLiteral("Evento inexistente: índice %1").arg(i));
-    return owner->m_items[size_t(i)];
-}
-
-QByteArray TEventoNFe::GerarXML(int idLote)
-{
-    if (m_items.empty())
-        throw EACBrNFeException(QStringLiteral("Nenhum evento adicionado"));
-    if (idLote < 0)
-        throw EACBrNFeException(QStringLiteral("Número do lote de eventos inválido"));
-    QByteArray lote = "<envEvento xmlns=\"" + QByteArray(nfe::kNfeNamespace) + "\" versao=\"1.00\"><idLote>"
-        + QByteArray::number(idLote) + "</idLote>";
-    const int tpAmb = nfe::codigoAmbiente(m_owner->Configuracoes.WebServices.Ambiente);
-    for (TEventoItem &item : m_items) {
-        const TInfEvento &e = item.InfEvento;
-        const QString chave = e.chNFe.trimmed();
-        if (!nfe::chaveValida(chave))
-            throw EACBrNFeException(QStringLiteral("Chave de acesso inválida no evento: ") + chave);
-        QString autor = e.CNPJ.trimmed();
-        const bool cpf = autor.size() == 11 && rtl::allAsciiDigits(autor);
-        if (!cpf && !nfe::cnpjValido(autor))
-            throw EACBrNFeException(QStringLiteral("CNPJ: ") + autor + QStringLiteral(", inválido."));
-        const QString nProt = e.detEvento.nProt.trimmed();
-        if (nProt.size() != 15 || !rtl::allAsciiDigits(nProt))
-            throw EACBrNFeException(QStringLiteral("Protocolo de autorização inválido no evento: ") + nProt);
-        const QString just = m_owner->TratarTexto(e.detEvento.xJust.simplified());
-        if (just.size() < 15 || just.size() > 255)
-            throw EACBrNFeException(
-                QStringLiteral("Justificativa do cancelamento deve ter de 15 a 255 caracteres"));
-        if (e.nSeqEvento < 1 || e.nSeqEvento > 20)
-            throw EACBrNFeException(QStringLiteral("Sequência do evento inválida: %1").arg(e.nSeqEvento));
-        const int cOrgao = e.cOrgao != 0 ? e.cOrgao : chave.left(2).toInt();
-        const QDateTime when = e.dhEvento.isValid() ? e.dhEvento : rtl::Now();
-        TInfEvento fixed = e;
-        fixed.chNFe = chave;
-        const QString xml = QStringLiteral("<evento xmlns=\"") + QLatin1String(nfe::kNfeNamespace)
-            + QStringLiteral("\" versao=\"1.00\"><infEvento Id=\"") + fixed.id()
-            + QStringLiteral("\"><cOrgao>") + QString::number(cOrgao) + QStringLiteral("</cOrgao><tpAmb>")
-            + QString::number(tpAmb) + QStringLiteral("</tpAmb>")
-            + (cpf ? QStringLiteral("<CPF>") + autor + QStringLiteral("</CPF>")
-                   : QStringLiteral("<CNPJ>") + autor + QStringLiteral("</CNPJ>"))
-            + QStringLiteral("<chNFe>") + chave + QStringLiteral("</chNFe><dhEvento>")
-            + nfe::formatarDataHoraUTC(when)
-            + QStringLiteral("</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>")
-            + QString::number(e.nSeqEvento) + QStringLiteral("</nSeqEvento><verEvento>")
-            + nfe::escape(e.versaoEvento) + QStringLiteral("</verEvento><detEvento versao=\"")
-            + nfe::escape(e.detEvento.versao) + QStringLiteral("\"><descEvento>")
-            + nfe::escape(e.detEvento.descEvento) + QStringLiteral("</descEvento><nProt>") + nProt
-            + QStringLiteral("</nProt><xJust>") + nfe::escape(just)
-            + QStringLiteral("</xJust></detEvento></infEvento></evento>");
-        const QByteArray signedDoc = m_owner->Assinar(xml.toUtf8(), "infEvento");
-        item.XML = signedDoc.mid(int(qstrlen(nfe::kXmlDeclaration)));
-        lote += item.XML;
-    }
-    lote += "</envEvento>";
-    return QByteArray(nfe::kXmlDeclaration) + lote;
 }
