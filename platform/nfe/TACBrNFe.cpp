@@ -27,7 +27,7 @@ template <typename W> void attachOwner(W &w, TACBrNFe *owner)
 
 TACBrNFe::TACBrNFe()
     : SSL(Configuracoes)
-    , NotasFiscais(this)
+    , NotasFiscais(Configuracoes, SSL)
     , EventoNFe(Configuracoes, SSL)
 {
     nfe::initXmlLibraries();
@@ -45,8 +45,7 @@ void TACBrNFe::setStatus(TStatusACBrNFe status)
 
 QString TACBrNFe::PathSchemas() const
 {
-    const QString p = Configuracoes.Arquivos.PathSchemas.trimmed();
-    return p.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/Schemas") : p;
+    return nfe::pastaSchemas(Configuracoes.Arquivos);
 }
 
 QString TACBrNFe::ValidarSchema(const QByteArray &xml, const QString &schemaFile) const
