@@ -42,26 +42,13 @@
 #include "platform/nfe/CertificateStore.h"
 #include "platform/nfe/Configuracoes.h"
 #include "platform/nfe/EventoNFe.h"
+#include "platform/nfe/Inutilizacao.h"
 #include "platform/nfe/NFeException.h"
 #include "platform/nfe/NotaFiscal.h"
 #include "platform/nfe/SSL.h"
 #include "platform/nfe/TabelaServicos.h"
 #include "platform/nfe/TextoSefaz.h"
 #include "platform/nfe/WebServices.h"
-
-// The last invalidation request built.
-struct TInutNFe
-{
-    QString ID;
-    QString CNPJ;
-    QString xJust;
-    int ano = 0;
-    int modelo = 0;
-    int serie = 0;
-    int nNFIni = 0;
-    int nNFFin = 0;
-    QByteArray XML; // signed inutNFe with declaration
-};
 
 class TACBrNFe
 {
