@@ -11,27 +11,15 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 
-namespace {
-
-// TWebServices learns its owner when it offers setOwner; until then it is a
-// placeholder and nothing is called.
-template <typename W> void attachOwner(W &w, TACBrNFe *owner)
-{
-    if constexpr (requires { w.setOwner(owner); })
-        w.setOwner(owner);
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- TACBrNFe
 
 TACBrNFe::TACBrNFe()
     : SSL(Configuracoes)
     , NotasFiscais(Configuracoes, SSL)
     , EventoNFe(Configuracoes, SSL)
+    , WebServices(Configuracoes, SSL, InutNFe, [this](TStatusACBrNFe s) { setStatus(s); })
 {
     nfe::initXmlLibraries();
-    attachOwner(WebServices, this);
 }
 
 TACBrNFe::~TACBrNFe() = default;
@@ -80,4 +68,22 @@ QByteArray TACBrNFe::GerarInutilizacao(const QString &CNPJ, const QString &Justi
 {
     return nfe::gerarInutilizacao(
         InutNFe, Configuracoes, SSL, CNPJ, Justificativa, Ano, Modelo, Serie, NumeroInicial, NumeroFinal);
+}
+
+bool TACBrNFe::Enviar(const QString &ALote, bool /*Imprimir*/, bool Sincrono, bool /*Zipado*/)
+{
+    WebServices.enviarLote(NotasFiscais, ALote, Sincrono);
+    return true;
+}
+
+bool TACBrNFe::Consultar(const QString &AChave, bool /*AExtrairEventos*/)
+{
+    WebServices.consultarNota(NotasFiscais, AChave);
+    return true;
+}
+
+bool TACBrNFe::EnviarEvento(int idLote)
+{
+    WebServices.enviarEventos(EventoNFe, idLote);
+    return true;
 }
