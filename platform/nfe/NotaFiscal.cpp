@@ -464,8 +464,7 @@ bool NotaFiscal::GravarXML(const QString &nomeArquivo, const QString &pathArquiv
 
 QString NotaFiscal::ValidarSchema()
 {
-    return SchemaValidator(pastaSchemas(m_configuracoes->Arquivos))
-        .validar(XMLAssinado(), SchemaValidator::arquivoNFe());
+    return validarSchema(*m_configuracoes, XMLAssinado(), SchemaValidator::arquivoNFe());
 }
 
 // ---------------------------------------------------------------- the collection

@@ -38,14 +38,12 @@ QString TACBrNFe::PathSchemas() const
 
 QString TACBrNFe::ValidarSchema(const QByteArray &xml, const QString &schemaFile) const
 {
-    return nfe::SchemaValidator(PathSchemas()).validar(xml, schemaFile);
+    return nfe::validarSchema(Configuracoes, xml, schemaFile);
 }
 
 void TACBrNFe::ValidarOuLevantar(const QByteArray &xml, const QString &schemaFile) const
 {
-    const QString error = ValidarSchema(xml, schemaFile);
-    if (!error.isEmpty())
-        throw EACBrNFeException(error);
+    nfe::validarOuLevantar(Configuracoes, xml, schemaFile);
 }
 
 nfe::TabelaServicos TACBrNFe::Servicos() const

@@ -189,13 +189,6 @@ const soap::Contexto &contexto(const soap::Contexto *c)
     return *c;
 }
 
-void validarOuLevantar(const TConfiguracoes &c, const QByteArray &xml, const QString &schema)
-{
-    const QString erro = SchemaValidator(pastaSchemas(c.Arquivos)).validar(xml, schema);
-    if (!erro.isEmpty())
-        throw EACBrNFeException(erro);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- TWebServices
