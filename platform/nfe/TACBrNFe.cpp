@@ -1,17 +1,8 @@
 #include "platform/nfe/TACBrNFe.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-
-#include "platform/nfe/ChaveAcesso.h"
-#include "platform/nfe/Falhas.h"
 #include "platform/nfe/SchemaValidator.h"
 #include "platform/nfe/XmlDocument.h"
 #include "platform/nfe/XmlSigner.h"
-#include "platform/rtl/DateTime.h"
-#include "platform/rtl/Strings.h"
-
-// ---------------------------------------------------------------- TACBrNFe
 
 TACBrNFe::TACBrNFe()
     : SSL(Configuracoes)
