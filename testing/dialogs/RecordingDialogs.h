@@ -17,6 +17,8 @@ public:
         enum Kind { Information, Confirm, Folder, File } kind;
         QString text;
         QString caption;
+        QString folder; // where a folder or file choice starts
+        QString filter; // the file choice's filter
     };
 
     RecordingDialogs();

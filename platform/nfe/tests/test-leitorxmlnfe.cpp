@@ -93,7 +93,7 @@ TEST(LeitorXmlNFe, ReadsEveryGroupOfANote)
     EXPECT_EQ(importado.Imposto.II.vBc, dinheiro(2800000));
     EXPECT_EQ(importado.Imposto.PIS.CST, TpcnCSTPis::pis01);
     EXPECT_EQ(importado.Imposto.PISST.pPis, dinheiro(6500));
-    EXPECT_EQ(importado.Imposto.COFINSST.vAliqProd, dinheiro(1234));
+    EXPECT_EQ(importado.Imposto.COFINSST.pCOFINS, dinheiro(30000));
     EXPECT_EQ(importado.Imposto.ICMSUFDest.vICMSUFDest, dinheiro(246400));
     EXPECT_EQ(importado.infAdProd, u"GARANTIA DE 12 MESES");
 
