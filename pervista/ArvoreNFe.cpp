@@ -210,6 +210,12 @@ void impostos(NoArvore &produto, const GrupoImposto &i)
             u"vAliqProd="_s, numero(i.COFINSST.vAliqProd))(u"vCOFINS="_s, numero(i.COFINSST.vCOFINS));
 }
 
+QString motivo(const std::exception &e)
+{
+    const auto *doComponente = dynamic_cast<const EACBrNFeException *>(&e);
+    return doComponente ? doComponente->message() : QString::fromLocal8Bit(e.what());
+}
+
 } // namespace
 
 QString CarregaDocumentosNFe(TACBrNFe &ACBrNFe1, const QString &arquivo, QList<DocumentoNFe> &documentos)
@@ -225,8 +231,7 @@ QString CarregaDocumentosNFe(TACBrNFe &ACBrNFe1, const QString &arquivo, QList<D
         // A file that begins as the TXT layout and breaks it is refused as
         // any other that is no note; the XML loader would not know it either.
         documentos.clear();
-        const auto *nfeErro = dynamic_cast<const EACBrNFeException *>(&e);
-        return nfeErro ? nfeErro->message() : QString::fromLocal8Bit(e.what());
+        return motivo(e);
     }
     try {
         ACBrNFe1.NotasFiscais.Clear();
@@ -237,8 +242,7 @@ QString CarregaDocumentosNFe(TACBrNFe &ACBrNFe1, const QString &arquivo, QList<D
     } catch (const std::exception &e) {
         ACBrNFe1.NotasFiscais.Clear();
         documentos.clear();
-        const auto *nfeErro = dynamic_cast<const EACBrNFeException *>(&e);
-        return nfeErro ? nfeErro->message() : QString::fromLocal8Bit(e.what());
+        return motivo(e);
     }
 }
 

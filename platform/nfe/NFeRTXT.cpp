@@ -415,6 +415,14 @@ void TNFeRTXT::CarregarArquivo(const QString &arquivo)
 
 bool TNFeRTXT::LerTxt()
 {
+    // Most files offered are XML: they are told apart before the whole text is decoded.
+    QByteArrayView inicio(m_conteudo);
+    if (inicio.startsWith("\xEF\xBB\xBF"))
+        inicio = inicio.sliced(3);
+    inicio = inicio.trimmed();
+    if (!inicio.first(qMin<qsizetype>(11, inicio.size())).toByteArray().toUpper().startsWith("NOTAFISCAL|"))
+        return false;
+
     const QStringList linhas = decodificar(m_conteudo).split(u'\n');
     Leitura l;
     int esperadas = -1;
