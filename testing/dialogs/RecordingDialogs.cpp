@@ -42,3 +42,11 @@ QString RecordingDialogs::chooseFile(
     shown.append({ Shown::File, QString(), caption, startFolder, filter });
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
+
+std::optional<QString> RecordingDialogs::password(const QString &text, const QString &caption)
+{
+    shown.append({ Shown::Password, text, caption, QString(), QString() });
+    if (passwordAnswers.isEmpty())
+        return std::nullopt;
+    return passwordAnswers.takeFirst();
+}

@@ -125,7 +125,7 @@ TEST_F(ConsultaNFCeTest, AnAuthorisedNfceWithItsProtocol)
     ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.texts().join(u" | ").toStdString();
     EXPECT_EQ(dialogs.shown[0].kind, RecordingDialogs::Shown::File);
     EXPECT_EQ(dialogs.shown[0].caption, u"Selecione a NFCe"_s);
-    EXPECT_EQ(dialogs.shown[0].folder, gravacao());
+    EXPECT_EQ(dialogs.shown[0].startFolder, gravacao());
     EXPECT_TRUE(dialogs.shown[0].filter.contains(u"*.Xml"_s)); // the day folders' own spelling
     confere(u"nfce-autorizada.txt"_s);
     // The tree is left collapsed, nothing selected.
