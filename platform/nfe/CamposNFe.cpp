@@ -9,16 +9,6 @@
 namespace nfe {
 namespace {
 
-bool digitos(QStringView s)
-{
-    if (s.isEmpty())
-        return false;
-    for (const QChar c : s)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 // The layout's decimal: an optional minus, digits, and a point with digits.
 // Beyond four decimals the value is rounded half away from zero.
 bool lerDecimal(QStringView texto, rtl::Currency &valor)
@@ -29,7 +19,7 @@ bool lerDecimal(QStringView texto, rtl::Currency &valor)
     const qsizetype ponto = corpo.indexOf(u'.');
     const QStringView inteira = ponto < 0 ? corpo : corpo.left(ponto);
     const QStringView fracao = ponto < 0 ? QStringView() : corpo.mid(ponto + 1);
-    if (!digitos(inteira) || (ponto >= 0 && !digitos(fracao)))
+    if (!rtl::allAsciiDigits(inteira.toString()) || (ponto >= 0 && !rtl::allAsciiDigits(fracao.toString())))
         return false;
     constexpr qint64 limite = std::numeric_limits<qint64>::max() / 10000 - 1;
     qint64 unidades = 0;
