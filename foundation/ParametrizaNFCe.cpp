@@ -161,6 +161,30 @@ void TParametriza_NFCe::conecta(QWidget *controle, void (TParametriza_NFCe::*han
         connect(button, &QAbstractButton::clicked, this, run);
 }
 
+// The folders, one row each from y on, typed only through their buttons:
+// Gerenciador's form has the schema folder too.
+void TParametriza_NFCe::pastas(int y)
+{
+    const struct
+    {
+        const char *campo;
+        const char *botao;
+        QString rotulo;
+        int limite;
+        void (TParametriza_NFCe::*handler)();
+    } linhas[] = {
+        { "edtLeitura", "btnCertificado", u"Pasta de Leitura"_s, 100,
+            &TParametriza_NFCe::btnCertificadoClick },
+        { "edtGravacao", "btnXMLS", u"Pasta Gravação"_s, 100, &TParametriza_NFCe::btnXMLSClick },
+        { "edtSchemas", "btnSchemas", u"Pasta Schemas"_s, 80, &TParametriza_NFCe::btnSchemasClick },
+    };
+    const int quantas = m_programa == Programa::Gerenciador ? 3 : 2;
+    for (int i = 0; i < quantas; ++i, y += 44) {
+        campo(linhas[i].campo, linhas[i].rotulo, 20, y, 500, linhas[i].limite)->setEnabled(false);
+        conecta(botaoPasta(linhas[i].botao, 526, y + 15), linhas[i].handler);
+    }
+}
+
 void TParametriza_NFCe::montaGerenciador()
 {
     resize(860, 600);
@@ -226,13 +250,7 @@ void TParametriza_NFCe::montaGerenciador()
     conecta(botao("Color_AcessoCertificado", u"Seleciona Certificado"_s, 600, 346, 230),
         &TParametriza_NFCe::Color_AcessoCertificadoClick);
 
-    // The folders.
-    campo("edtLeitura", u"Pasta de Leitura"_s, 20, 460, 500, 100)->setEnabled(false);
-    conecta(botaoPasta("btnCertificado", 526, 475), &TParametriza_NFCe::btnCertificadoClick);
-    campo("edtGravacao", u"Pasta Gravação"_s, 20, 504, 500, 100)->setEnabled(false);
-    conecta(botaoPasta("btnXMLS", 526, 519), &TParametriza_NFCe::btnXMLSClick);
-    campo("edtSchemas", u"Pasta Schemas"_s, 20, 548, 500, 80)->setEnabled(false);
-    conecta(botaoPasta("btnSchemas", 526, 559), &TParametriza_NFCe::btnSchemasClick);
+    pastas(460);
 
     conecta(botao("Color_Status", u"Testa WebService Receita"_s, 600, 430, 230),
         &TParametriza_NFCe::Color_StatusClick);
@@ -250,10 +268,7 @@ void TParametriza_NFCe::montaPervista()
 {
     resize(600, 170);
     colocaFundo(this);
-    campo("edtLeitura", u"Pasta de Leitura"_s, 20, 20, 500, 100)->setEnabled(false);
-    conecta(botaoPasta("btnCertificado", 526, 35), &TParametriza_NFCe::btnCertificadoClick);
-    campo("edtGravacao", u"Pasta Gravação"_s, 20, 64, 500, 100)->setEnabled(false);
-    conecta(botaoPasta("btnXMLS", 526, 79), &TParametriza_NFCe::btnXMLSClick);
+    pastas(20);
     conecta(botao("ColorButton1", u"Grava Parametrização"_s, 370, 120, 210),
         &TParametriza_NFCe::ColorButton1Click);
 }

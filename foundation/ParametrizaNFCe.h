@@ -67,6 +67,7 @@ private:
     void FormCreate();
     void montaGerenciador();
     void montaPervista();
+    void pastas(int y);
     vcl::Edit *campo(const char *nome, const QString &rotulo, int x, int y, int largura, int limite);
     QComboBox *lista(
         const char *nome, const QString &rotulo, int x, int y, int largura, const QStringList &itens);

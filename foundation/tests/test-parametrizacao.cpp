@@ -16,6 +16,7 @@
 #include "foundation/ParametrizacaoNFCe.h"
 #include "foundation/TabelasEmbaralhador.h"
 #include "platform/nfe/Falhas.h"
+#include "platform/nfe/tests/NfeTestSupport.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Strings.h"
 #include "platform/win/Ping.h"
@@ -37,17 +38,6 @@ bool escreve(const QString &path, const QByteArray &data)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
-
-// The text of the component's error that f raises ("" when none).
-template <typename F> QString erroDe(F &&f)
-{
-    try {
-        f();
-    } catch (const EACBrNFeException &e) {
-        return e.message();
-    }
-    return {};
 }
 
 QStringList arquivos(const QString &pasta)
@@ -114,7 +104,7 @@ TEST_F(Parametrizacao, ComponentTakesTheConfiguredSettingsAndLetsGoOfItsCertific
     EXPECT_EQ(c.Certificados.ArquivoPFX, QString());
     EXPECT_EQ(c.Certificados.Senha, QString());
     EXPECT_EQ(c.Certificados.NumeroSerie, u"0ABC"_s);
-    EXPECT_TRUE(nfe::falhas::falhaDeCertificado(erroDe([&] { p.ACBrNFe1.SSL.CertCNPJ(); })))
+    EXPECT_TRUE(nfe::falhas::falhaDeCertificado(nfetest::errorOf([&] { p.ACBrNFe1.SSL.CertCNPJ(); })))
         << "the certificate held before is let go";
     EXPECT_EQ(c.Geral.SSLLib, libOpenSSL);
     EXPECT_EQ(c.Geral.SSLCryptLib, cryOpenSSL);
@@ -383,7 +373,7 @@ TEST_F(ParametrizacaoSefaz, StatusTestShowsTheAnswerAndRemovesOnlyItsOwnFiles)
     // A failed exchange raises its error and removes the request it kept.
     m_dialogos.clear();
     m_sim->push(sefazsim::Service::StatusServico, sefazsim::Step::httpError(500));
-    const QString erro = erroDe([&] { p.TestaStatusServico(); });
+    const QString erro = nfetest::errorOf([&] { p.TestaStatusServico(); });
     EXPECT_TRUE(nfe::falhas::tentarNoProximoCiclo(erro)) << erro.toStdString();
     EXPECT_TRUE(m_dialogos.shown.isEmpty());
     EXPECT_EQ(arquivos(servidor), antes);

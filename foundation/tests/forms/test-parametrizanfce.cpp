@@ -62,22 +62,13 @@ QByteArray crlf(const QStringList &linhas)
     return (linhas.join(u"\r\n"_s) + u"\r\n"_s).toLatin1();
 }
 
-// Runs act on the modal dialog once it is up (its own event loop runs it); a
-// dialog that never comes leaves the test to fail on what it expected.
+// Runs act on the modal dialog that the next click opens, inside its own loop.
 void quandoModal(std::function<void(QWidget *)> act)
 {
-    auto *poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal && ++*tries < 1000)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (modal)
+    QTimer::singleShot(0, [act] {
+        if (QWidget *modal = QApplication::activeModalWidget())
             act(modal);
     });
-    poll->start(10);
 }
 
 class Parametriza : public ::testing::Test
