@@ -34,12 +34,6 @@ void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
-bool escreve(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
-
 QStringList arquivos(const QString &pasta)
 {
     return QDir(pasta).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -68,7 +62,8 @@ protected:
     // The object as the program reads it from a file with these lines.
     void le(const QStringList &linhas)
     {
-        ASSERT_TRUE(escreve(m_pf + u"Config_Corvane.Ini"_s, linhas.join(u"\r\n"_s).toLatin1() + "\r\n"));
+        ASSERT_TRUE(
+            nfetest::writeFile(m_pf + u"Config_Corvane.Ini"_s, linhas.join(u"\r\n"_s).toLatin1() + "\r\n"));
         TFuncGerais::LeIniFile(u"TODOS"_s, u"INI"_s, TFuncGerais::Programa::Gerenciador);
     }
 
@@ -165,8 +160,8 @@ protected:
         DataModulo1 = new TDataModulo1;
         // A ping that answers and notes its arguments, one line per echo.
         m_ping = m_dir.filePath(u"ping.sh"_s);
-        ASSERT_TRUE(
-            escreve(m_ping, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/pings\"\nexit 0\n"));
+        ASSERT_TRUE(nfetest::writeFile(
+            m_ping, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/pings\"\nexit 0\n"));
         QFile::setPermissions(m_ping, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         win::setPingProgram(m_ping);
         o().BancoPorta = QString::number(m_info.port);
@@ -325,7 +320,7 @@ protected:
         QString error;
         ASSERT_TRUE(m_sim->start(0, &error)) << error.toStdString();
         m_tabela = m_dir.filePath(u"servicos.ini"_s);
-        ASSERT_TRUE(escreve(m_tabela, sefazsim::servicesTable(m_sim->port(), pki.caCertPem)));
+        ASSERT_TRUE(nfetest::writeFile(m_tabela, sefazsim::servicesTable(m_sim->port(), pki.caCertPem)));
         nfe::CertificateStore(m_pf + u"Certificados"_s).importPkcs12(pki.storePfx, [&] {
             return std::optional<QByteArray>(pki.storePassword.toUtf8());
         });
@@ -354,7 +349,7 @@ TEST_F(ParametrizacaoSefaz, StatusTestShowsTheAnswerAndRemovesOnlyItsOwnFiles)
     const QStringList antes { u"20240101120000-ped-sta.xml"_s, u"20240101120000-sta.xml"_s,
         u"Cupons_241205_001.Log"_s, u"Flash-241205-001.Log"_s, u"Log-241205-001.Log"_s };
     for (const QString &nome : antes)
-        ASSERT_TRUE(escreve(servidor + nome, "dia\r\n"));
+        ASSERT_TRUE(nfetest::writeFile(servidor + nome, "dia\r\n"));
     le({ u"[NFCe]"_s, u"UF_Destino=24"_s, u"TipoAbiente=1"_s, u"Salva_XMLS="_s + servidor,
         u"NumSerieCertificado="_s + TestPki::shared().storeSerialHex });
 

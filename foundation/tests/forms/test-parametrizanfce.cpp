@@ -25,6 +25,7 @@
 #include "foundation/SelecionaCertificado.h"
 #include "foundation/TabelasEmbaralhador.h"
 #include "platform/nfe/CertificateStore.h"
+#include "platform/nfe/tests/NfeTestSupport.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/IniFile.h"
@@ -44,18 +45,6 @@ void PrintTo(const QString &s, std::ostream *os)
 }
 
 namespace {
-
-bool escreve(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
-
-QByteArray le(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray crlf(const QStringList &linhas)
 {
@@ -123,7 +112,7 @@ protected:
 
     TParametriza_NFCe &abre(Programa programa, const QStringList &linhas)
     {
-        EXPECT_TRUE(escreve(arquivo(), crlf(linhas)));
+        EXPECT_TRUE(nfetest::writeFile(arquivo(), crlf(linhas)));
         m_form = std::make_unique<TParametriza_NFCe>(programa, nullptr);
         m_form->show();
         m_form->activateWindow();
@@ -353,7 +342,7 @@ TEST_F(Parametriza, SaveWritesEveryFieldAndTheObjectReadsTheFileAgain)
         u"ServWeb=https://web.loja"_s, u"[EMAIL]"_s, u"Email_SMTP=smtp.loja"_s, u"Email_PORTA="_s,
         u"Email_USUARIO="_s, u"Email_SENHA="_s, u"Email_ASSUNTO="_s, u"Email_MENSAGEM="_s, u"[CONFIG]"_s,
         u"VERSAOINI=01.00.001"_s, u"[DANFE]"_s, u"Danfe_Tipo=0"_s, u"Danfe_Logo="_s };
-    EXPECT_EQ(QString::fromLatin1(le(arquivo())), QString::fromLatin1(crlf(esperado)));
+    EXPECT_EQ(QString::fromLatin1(nfetest::readFile(arquivo())), QString::fromLatin1(crlf(esperado)));
 
     // After the save the object is what the file says.
     EXPECT_EQ(o().Leitura, u"/srv/leitura/"_s);
@@ -373,7 +362,7 @@ TEST_F(Parametriza, SaveWritesEveryFieldAndTheObjectReadsTheFileAgain)
 TEST_F(Parametriza, SaveRefusesAPasswordTheFileCannotKeep)
 {
     TParametriza_NFCe &f = abre(Programa::Gerenciador, configuracao(TestPki::shared().storeSerialHex));
-    const QByteArray antes = le(arquivo());
+    const QByteArray antes = nfetest::readFile(arquivo());
     m_dialogos.clear();
     vcl::Edit *senha = get("edtSenhaBanco");
     senha->setFocus();
@@ -387,7 +376,7 @@ TEST_F(Parametriza, SaveRefusesAPasswordTheFileCannotKeep)
     EXPECT_TRUE(m_dialogos.shown[0].text.contains(u"\"#\" \"!\""_s));
     EXPECT_TRUE(m_dialogos.shown[0].text.contains(u"Caracteres permitidos: A-Z"_s));
     EXPECT_EQ(m_dialogos.shown[0].caption, u"Configurações Gerais"_s);
-    EXPECT_EQ(le(arquivo()), antes);
+    EXPECT_EQ(nfetest::readFile(arquivo()), antes);
     EXPECT_EQ(o().BancoSenha, m_info.password);
     EXPECT_EQ(o().xCSC, u"CSC-ANTIGO"_s);
     EXPECT_TRUE(f.isVisible());
@@ -546,7 +535,7 @@ TEST_F(Parametriza, StatusButtonAsksSefazWithTheFormsComponent)
     QString error;
     ASSERT_TRUE(sim.start(0, &error)) << error.toStdString();
     const QString tabela = m_dir.filePath(u"servicos.ini"_s);
-    ASSERT_TRUE(escreve(tabela, sefazsim::servicesTable(sim.port(), pki.caCertPem)));
+    ASSERT_TRUE(nfetest::writeFile(tabela, sefazsim::servicesTable(sim.port(), pki.caCertPem)));
     QStringList linhas = configuracao(pki.storeSerialHex);
     linhas.replace(linhas.indexOf(u"UF_Destino=18"_s), u"UF_Destino=24"_s);
 
