@@ -22,4 +22,9 @@ QString ArquivoLog();
 QString GravaLog(
     const QString &xData, const QString &xChave, const QString &xStatus, const QString &xDescricao);
 
+// A tag line as Gerenciador's start, database and synchronisation steps write
+// it: GravaLog with an empty day and status and the tag cut or blank-filled to
+// nine characters (CompletaBrancosDireita), so the message stands at character 84.
+QString GravaTag(const QString &tag, const QString &xDescricao);
+
 } // namespace TFuncGerais
