@@ -1,5 +1,8 @@
 #include "platform/rtl/Strings.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace rtl {
@@ -30,10 +33,9 @@ bool parseWhole(const QString &s, qint64 min, qint64 max, qint64 &value)
     // Accumulated as a negative number so that the minimum itself fits.
     qint64 acc = 0;
     for (; i < t.size(); ++i) {
-        const char16_t c = t[i].unicode();
-        if (c < u'0' || c > u'9')
+        if (!isAsciiDigit(t[i]))
             return false;
-        const int digit = c - u'0';
+        const int digit = t[i].unicode() - u'0';
         if (acc < (std::numeric_limits<qint64>::min() + digit) / 10)
             return false;
         acc = acc * 10 - digit;
@@ -50,6 +52,11 @@ bool parseWhole(const QString &s, qint64 min, qint64 max, qint64 &value)
 }
 
 } // namespace
+
+bool allAsciiDigits(const QString &s)
+{
+    return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), [](QChar c) { return isAsciiDigit(c); });
+}
 
 QString Copy(const QString &s, qsizetype index, qsizetype count)
 {
@@ -129,6 +136,50 @@ qint64 StrToInt64(const QString &s)
 QString IntToStr(qint64 value)
 {
     return QString::number(value);
+}
+
+QString IntToStrZero(qint64 value, int width)
+{
+    const QString digits = QString::number(value < 0 ? -value : value);
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    return sign + digits.rightJustified(width - sign.size(), u'0');
+}
+
+QString FloatToStr(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    // "-d.dddddddddddddde+XX": the 15 significant digits, correctly rounded.
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.14e", value);
+    const QByteArray text(buffer);
+    const bool negative = text.startsWith('-');
+    const qsizetype e = text.indexOf('e');
+    QByteArray digits = text.mid(negative ? 1 : 0, e - (negative ? 1 : 0));
+    digits.remove(1, 1); // the point after the first digit
+    const int exponent = text.mid(e + 1).toInt();
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
+    QString out = negative ? QStringLiteral("-") : QString();
+    if (exponent >= -5 && exponent < 15) {
+        if (exponent < 0) {
+            out += QStringLiteral("0,") + QString(-exponent - 1, u'0') + QString::fromLatin1(digits);
+        } else if (digits.size() <= exponent + 1) {
+            out += QString::fromLatin1(digits) + QString(exponent + 1 - digits.size(), u'0');
+        } else {
+            out += QString::fromLatin1(digits.left(exponent + 1)) + u','
+                + QString::fromLatin1(digits.mid(exponent + 1));
+        }
+        return out;
+    }
+    out += QChar::fromLatin1(digits.at(0));
+    if (digits.size() > 1)
+        out += u',' + QString::fromLatin1(digits.mid(1));
+    return out + u'E' + QString::number(exponent);
 }
 
 } // namespace rtl
