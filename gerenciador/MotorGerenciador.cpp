@@ -300,7 +300,6 @@ void TMotorGerenciador::ciclo()
 
 void TMotorGerenciador::varredura()
 {
-    m_vistasTick.clear();
     const QString pasta = rtl::resolvePath(NomeXml::PastaContingencia(ClObjetoIni->Gravacao));
     // Every entry counts, "." and ".." too: the limit is on entries met, not on documents.
     QDirIterator it(pasta, QDir::AllEntries | QDir::Hidden | QDir::System);
@@ -326,7 +325,9 @@ void TMotorGerenciador::varredura()
         if (contador > 38)
             break;
     }
-    m_vistas = m_vistasTick;
+    // Files gone since (filed, or taken back by their terminal) are forgotten.
+    for (auto it = m_vistas.begin(); it != m_vistas.end();)
+        it = QFileInfo::exists(it.key()) ? std::next(it) : m_vistas.erase(it);
 }
 
 void TMotorGerenciador::sincronizacao()

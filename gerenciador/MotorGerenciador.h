@@ -154,7 +154,6 @@ private:
     bool m_encerramento = false;
     bool m_encerrarAposTick = false;
     QList<std::pair<QString, std::function<void()>>> m_aposTick;
-    QHash<QString, Vista> m_vistas; // the contingency files looked at in the last tick
-    QHash<QString, Vista> m_vistasTick;
+    QHash<QString, Vista> m_vistas; // the recently changed files looked at, as last seen
     std::unique_ptr<win::SingleInstance> m_instancia;
 };

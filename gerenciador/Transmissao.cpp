@@ -67,10 +67,14 @@ bool TMotorGerenciador::TentaAbrirArquivo(const QString &wArq)
     const QFileInfo info(caminho);
     const Vista agora { info.size(), info.lastModified() };
     const qint64 idade = agora.modificado.msecsTo(QDateTime::currentDateTime());
-    if (idade >= qint64(kSegundosEstavel) * 1000)
+    if (idade >= qint64(kSegundosEstavel) * 1000) {
+        m_vistas.remove(caminho);
         return true;
+    }
+    // A clock that differs between the terminal and this machine can make a
+    // finished file look recent for ever: then it is taken at the second look.
     const Vista antes = m_vistas.value(caminho);
-    m_vistasTick.insert(caminho, agora);
+    m_vistas.insert(caminho, agora);
     return antes.tamanho == agora.tamanho && antes.modificado == agora.modificado;
 }
 
