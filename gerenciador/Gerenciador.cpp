@@ -20,11 +20,9 @@ int main(int argc, char **argv)
     if (plataforma != QLatin1String("offscreen") && plataforma != QLatin1String("minimal"))
         vcl::installWidgetDialogs();
 
-    win::SessionEnd fimDaSessao;
     DataModulo1 = new TDataModulo1;
     Tela_Gerenciador = new TTela_Gerenciador;
-    QObject::connect(&fimDaSessao, &win::SessionEnd::endRequested, Tela_Gerenciador,
-        [] { Tela_Gerenciador->motor().PedeEncerramento(); });
+    const win::SessionEnd fimDaSessao([](int) { Tela_Gerenciador->motor().PedeEncerramento(); });
     int rc = 0;
     if (Tela_Gerenciador->FormCreate())
         rc = app.exec();

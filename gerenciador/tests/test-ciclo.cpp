@@ -150,7 +150,8 @@ TEST_F(Ciclo, SynchronisationLinesAreTagLines)
     EXPECT_EQ(log(), esperado);
     // Written as ANSI: one byte per character, CR LF.
     const QByteArray bytes = le(programa() + u"Log_Gerenciador.Log"_s);
-    EXPECT_TRUE(bytes.contains("Trans.In\xED" "cio\r\n"));
+    EXPECT_TRUE(bytes.contains("Trans.In\xED"
+                               "cio\r\n"));
 }
 
 TEST_F(Ciclo, NoTickStartsInsideATick)

@@ -25,8 +25,8 @@ void onSignal(int signalNumber)
 
 } // namespace
 
-SessionEnd::SessionEnd(QObject *parent)
-    : QObject(parent)
+SessionEnd::SessionEnd(std::function<void(int)> onEnd)
+    : m_onEnd(std::move(onEnd))
 {
     Q_ASSERT_X(g_fds[0] < 0, "win::SessionEnd", "only one watcher at a time");
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_fds) != 0) {
@@ -37,8 +37,8 @@ SessionEnd::SessionEnd(QObject *parent)
     // handler, and the reader stops when it has read them all.
     ::fcntl(g_fds[0], F_SETFL, O_NONBLOCK);
     ::fcntl(g_fds[1], F_SETFL, O_NONBLOCK);
-    m_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SessionEnd::readSignal);
+    m_notifier = std::make_unique<QSocketNotifier>(g_fds[1], QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readSignals(); });
 
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -54,17 +54,18 @@ SessionEnd::~SessionEnd()
         return;
     ::sigaction(SIGTERM, &g_previousTerm, nullptr);
     ::sigaction(SIGINT, &g_previousInt, nullptr);
-    delete m_notifier;
+    m_notifier.reset();
     ::close(g_fds[0]);
     ::close(g_fds[1]);
     g_fds[0] = g_fds[1] = -1;
 }
 
-void SessionEnd::readSignal()
+void SessionEnd::readSignals()
 {
     unsigned char byte = 0;
     while (::read(g_fds[1], &byte, 1) == 1)
-        emit endRequested(byte);
+        if (m_onEnd)
+            m_onEnd(byte);
 }
 
 } // namespace win

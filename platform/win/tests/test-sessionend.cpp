@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
+#include <QList>
+#include <QTest>
 
 #include <csignal>
 
@@ -25,14 +26,13 @@ TEST(SessionEnd, TermAndIntArriveOnTheEventLoopAndTheOldHandlersComeBack)
     ASSERT_EQ(::sigaction(SIGTERM, &mine, &oldTerm), 0);
     ASSERT_EQ(::sigaction(SIGINT, &mine, &oldInt), 0);
     {
-        win::SessionEnd watcher;
-        QSignalSpy spy(&watcher, &win::SessionEnd::endRequested);
+        QList<int> received;
+        win::SessionEnd watcher([&](int s) { received << s; });
         ASSERT_EQ(::raise(SIGTERM), 0);
         ASSERT_EQ(::raise(SIGINT), 0);
-        while (spy.count() < 2 && spy.wait(30000)) { }
-        ASSERT_EQ(spy.count(), 2);
-        EXPECT_EQ(spy.at(0).at(0).toInt(), SIGTERM);
-        EXPECT_EQ(spy.at(1).at(0).toInt(), SIGINT);
+        EXPECT_TRUE(received.isEmpty()); // nothing runs inside the handler
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, 30000);
+        EXPECT_EQ(received, (QList<int> { SIGTERM, SIGINT }));
         EXPECT_EQ(g_seen, 0); // the watcher took them, not the earlier handler
     }
     ASSERT_EQ(::raise(SIGTERM), 0);
