@@ -11,6 +11,12 @@
 int main(int argc, char **argv)
 {
     vcl::GuardedApplication app(argc, argv);
+    // From here on a SIGTERM waits for the event loop instead of killing the
+    // program in the middle of its start.
+    const win::SessionEnd fimDaSessao([](int) {
+        if (Tela_Gerenciador)
+            Tela_Gerenciador->motor().PedeEncerramento();
+    });
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Interface Fiscal"));
     // The window hides into the notification area; only the form's close ends the program.
     app.setQuitOnLastWindowClosed(false);
@@ -22,7 +28,6 @@ int main(int argc, char **argv)
 
     DataModulo1 = new TDataModulo1;
     Tela_Gerenciador = new TTela_Gerenciador;
-    const win::SessionEnd fimDaSessao([](int) { Tela_Gerenciador->motor().PedeEncerramento(); });
     int rc = 0;
     if (Tela_Gerenciador->FormCreate())
         rc = app.exec();

@@ -9,7 +9,9 @@
 
 #include <cstdio>
 
+#include "foundation/LogEventos.h"
 #include "foundation/ObjetoIni.h"
+#include "foundation/ParametrizaNFCe.h"
 #include "platform/rtl/Dialogs.h"
 #include "platform/vcl/ClickableImage.h"
 #include "platform/vcl/WidgetDialogs.h"
@@ -223,18 +225,16 @@ void TTela_Gerenciador::abreModal(const QString &chave, const std::function<void
 void TTela_Gerenciador::imgConfClick()
 {
     abreModal(u"imgConf"_s, [this] {
-        m_motor.Mensagem(
-            u"O formulário de parâmetros ainda não está disponível nesta versão."_s, u"Configurações"_s);
+        TParametriza_NFCe::Abre(TFuncGerais::Programa::Gerenciador, this);
+        // The database settings changed on the form count at once; the NF-e
+        // component's take effect at the next start.
         m_motor.Banco.ParametrizaServidor();
     });
 }
 
 void TTela_Gerenciador::imgEstatisticasClick()
 {
-    abreModal(u"imgEstatisticas"_s, [this] {
-        m_motor.Mensagem(
-            u"O visualizador de eventos ainda não está disponível nesta versão."_s, u"Estatísticas"_s);
-    });
+    abreModal(u"imgEstatisticas"_s, [this] { TLog_Eventos::Abre(this); });
 }
 
 void TTela_Gerenciador::img4Click()
