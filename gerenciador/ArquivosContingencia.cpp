@@ -1,8 +1,12 @@
 #include "gerenciador/ArquivosContingencia.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <strings.h>
 
 #include "foundation/FuncArquivos.h"
 #include "foundation/ObjetoIni.h"
@@ -30,8 +34,9 @@ bool falhou(const QString &resultado)
 
 // ---------------------------------------------------------------- TPastaArquivos
 
-TPastaArquivos::TPastaArquivos(const QString &pasta)
+TPastaArquivos::TPastaArquivos(const QString &pasta, const QString &prefixo)
     : m_pasta(rtl::withSeparator(rtl::resolvePath(rtl::withSeparator(pasta))))
+    , m_prefixo(prefixo)
 {
     lista();
 }
@@ -41,36 +46,66 @@ void TPastaArquivos::lista()
     m_ordem.clear();
     m_indice.clear();
     m_erro = false;
-    const QFileInfo info(m_pasta);
-    m_existe = info.isDir();
+    m_existe = QFileInfo(m_pasta).isDir();
     if (!m_existe)
         return;
-    if (!info.isReadable()) {
+    // The folder's own entries, read raw: a name is decoded only when it
+    // begins with the prefix, so a pass over tens of thousands of other notes
+    // costs little more than the system's reading of the folder.
+    const QByteArray pasta = QFile::encodeName(m_pasta);
+    DIR *dir = ::opendir(pasta.constData());
+    if (!dir) {
         m_erro = true;
         return;
     }
-    QDirIterator it(m_pasta, QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QString nome = it.fileName();
+    const QByteArray prefixo = m_prefixo.toUtf8();
+    const bool ascii = std::all_of(prefixo.begin(), prefixo.end(), [](char c) { return uchar(c) < 0x80; });
+    for (;;) {
+        errno = 0;
+        const dirent *e = ::readdir(dir);
+        if (!e) {
+            m_erro = errno != 0;
+            break;
+        }
+        if (ascii && ::strncasecmp(e->d_name, prefixo.constData(), size_t(prefixo.size())) != 0)
+            continue;
+        const QString nome = QFile::decodeName(e->d_name);
+        if (!ascii && !nome.startsWith(m_prefixo, Qt::CaseInsensitive))
+            continue;
+        if (e->d_type != DT_REG && !(e->d_type == DT_UNKNOWN || e->d_type == DT_LNK))
+            continue;
+        if (e->d_type != DT_REG && !QFileInfo(m_pasta + nome).isFile())
+            continue;
         m_indice.insert(chaveIndice(nome), m_ordem.size());
         m_ordem.append(nome);
     }
+    ::closedir(dir);
+}
+
+bool TPastaArquivos::guardado(const QString &nome) const
+{
+    return nome.startsWith(m_prefixo, Qt::CaseInsensitive);
 }
 
 bool TPastaArquivos::tem(const QString &nome) const
 {
+    if (!guardado(nome))
+        return rtl::fileExists(m_pasta + nome);
     return m_indice.contains(chaveIndice(nome));
 }
 
 QString TPastaArquivos::caminho(const QString &nome) const
 {
+    if (!guardado(nome))
+        return rtl::resolveName(m_pasta, nome);
     const auto it = m_indice.constFind(chaveIndice(nome));
     return m_pasta + (it == m_indice.constEnd() ? nome : m_ordem.at(*it));
 }
 
 bool TPastaArquivos::apaga(const QString &nome)
 {
+    if (!guardado(nome))
+        return rtl::deleteFile(m_pasta + nome);
     const auto it = m_indice.find(chaveIndice(nome));
     if (it == m_indice.end())
         return false;
@@ -84,7 +119,7 @@ bool TPastaArquivos::apaga(const QString &nome)
 
 void TPastaArquivos::registra(const QString &nome)
 {
-    if (tem(nome))
+    if (!guardado(nome) || tem(nome))
         return;
     m_indice.insert(chaveIndice(nome), m_ordem.size());
     m_ordem.append(nome);
@@ -95,14 +130,15 @@ void TPastaArquivos::garante()
     if (m_existe)
         return;
     TFuncGerais::ChecaCriaSub(m_pasta, u"2"_s);
-    lista();
+    m_existe = QFileInfo(m_pasta).isDir();
 }
 
-QList<TPastaArquivos::Entrada> TPastaArquivos::comecandoCom(const QString &prefixo) const
+QList<TPastaArquivos::Entrada> TPastaArquivos::comecandoCom(const QString &inicio) const
 {
+    Q_ASSERT(guardado(inicio));
     QList<Entrada> out;
     for (const QString &nome : m_ordem)
-        if (!nome.isEmpty() && nome.startsWith(prefixo, Qt::CaseInsensitive))
+        if (!nome.isEmpty() && nome.startsWith(inicio, Qt::CaseInsensitive))
             out.append({ nome, QFileInfo(m_pasta + nome).size() });
     return out;
 }
@@ -163,7 +199,7 @@ void TestaDestinoOK(TPastaArquivos &pasta, const QString &cNome)
 
 void TestaDestinoOK(const QString &cPastaDestino, const QString &cNome)
 {
-    TPastaArquivos pasta(cPastaDestino);
+    TPastaArquivos pasta(cPastaDestino, cNome);
     TestaDestinoOK(pasta, cNome);
 }
 
@@ -184,16 +220,14 @@ QString MontaChaveNova(const QString &xChave, TPastaArquivos &pasta, const QStri
 
 QString MontaChaveNova(const QString &xChave, const QString &cPastaDestino, const QString &sName)
 {
-    TPastaArquivos pasta(cPastaDestino);
+    // The key and its twin share their first 34 characters.
+    TPastaArquivos pasta(cPastaDestino, rtl::Copy(xChave, 1, 34));
     return MontaChaveNova(xChave, pasta, sName);
 }
 
 QString TestaDestinoN(TPastaArquivos &pasta, const QString &lArquivo, const QString &lOrigem,
     const QString &lTipo, const QString &lXmlOrigem, qint64 lTamanho)
 {
-    using TFuncGerais::lerArquivoBin;
-    using TFuncGerais::Programa;
-
     QString resultado = u"FAZ"_s;
     if (pasta.erroListagem())
         resultado = kErro;
@@ -216,8 +250,7 @@ QString TestaDestinoN(TPastaArquivos &pasta, const QString &lArquivo, const QStr
     // Copies the document into the day folder (under `nome`) and deletes it
     // from the contingency folder once the copy is whole.
     const auto arquiva = [&](const QString &nome) {
-        const QString destino = pasta.caminho(nome);
-        const QString r = lerArquivoBin(lOrigem, destino, Programa::Gerenciador);
+        const QString r = TFuncGerais::lerArquivoBinResolvido(lOrigem, pasta.caminho(nome));
         if (falhou(r))
             return false;
         pasta.registra(nome);

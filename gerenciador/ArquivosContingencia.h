@@ -9,10 +9,13 @@
 // "/"; folders may be given with or without their final "/"; names are matched
 // without regard to case. None raises.
 
-// A folder's names read once, so that the many lookups the road makes for one
-// document cost one listing even in a day folder of tens of thousands of
-// files. The road's own copies and deletions keep it up to date; what a
-// terminal writes meanwhile is seen at the next listing.
+// A day folder's files of one note, read once, so that the many lookups the
+// road makes for one document cost one pass over the folder even when it holds
+// tens of thousands of files. Every version of a note, its twin's included,
+// begins with the same 34 characters of the key; only names beginning with
+// `prefixo` are kept, and any other name is looked up in the folder itself.
+// The road's own copies and deletions keep it up to date; what a terminal
+// writes meanwhile is seen at the next listing.
 class TPastaArquivos final
 {
 public:
@@ -22,10 +25,12 @@ public:
         qint64 tamanho = 0;
     };
 
-    // Lists the folder; a folder that does not exist holds nothing.
-    explicit TPastaArquivos(const QString &pasta);
+    // Lists the folder (a folder that does not exist holds nothing). An empty
+    // prefixo keeps every name.
+    explicit TPastaArquivos(const QString &pasta, const QString &prefixo = {});
 
     QString pasta() const { return m_pasta; } // ends with "/"
+    QString prefixo() const { return m_prefixo; }
     bool existe() const { return m_existe; }
     // The listing broke off (the entries read until then are kept).
     bool erroListagem() const { return m_erro; }
@@ -38,21 +43,23 @@ public:
     bool apaga(const QString &nome);
     // After a write: the file is there under this name (or under the spelling it already had).
     void registra(const QString &nome);
-    // Creates the folder when missing (ChecaCriaSub) and lists it again when it did.
+    // Creates the folder when missing (ChecaCriaSub).
     void garante();
 
-    // The files whose names begin with `prefixo` (in any case), in listing
-    // order, with their sizes.
-    QList<Entrada> comecandoCom(const QString &prefixo) const;
+    // The kept files whose names begin with `inicio` (in any case; it must
+    // begin with the prefix), in listing order, with their sizes.
+    QList<Entrada> comecandoCom(const QString &inicio) const;
 
 private:
     void lista();
+    bool guardado(const QString &nome) const;
 
     QString m_pasta;
+    QString m_prefixo;
     bool m_existe = false;
     bool m_erro = false;
     QList<QString> m_ordem; // real names in listing order (removed ones left empty)
-    QHash<QString, qsizetype> m_indice; // lower-case name -> position in m_ordem
+    QHash<QString, qsizetype> m_indice; // case-folded name -> position in m_ordem
 };
 
 namespace Contingencia {

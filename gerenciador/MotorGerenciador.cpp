@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "foundation/ComponenteNFe.h"
 #include "foundation/FuncConfiguracao.h"
 #include "foundation/FuncIdentificadores.h"
 #include "foundation/FuncLog.h"
@@ -127,59 +128,11 @@ TMotorGerenciador::TPartida TMotorGerenciador::FormCreate()
 
 void TMotorGerenciador::ConfiguraNFCe()
 {
-    const TObjetoIni &o = *ClObjetoIni;
-    TConfiguracoes &c = ACBrNFe1.Configuracoes;
-
-    // The certificate comes from the store, by serial number.
-    c.Certificados.ArquivoPFX.clear();
-    c.Certificados.Senha.clear();
-    c.Certificados.NumeroSerie = o.xNumSerieCert;
-    ACBrNFe1.SSL.DescarregarCertificado();
-
-    c.Geral.SSLLib = TSSLLib(numero(o.xSSLLib));
-    c.Geral.SSLCryptLib = TSSLCryptLib(numero(o.xCryptLib));
-    c.Geral.SSLHttpLib = TSSLHttpLib(numero(o.xHttpLib));
-    c.Geral.SSLXmlSignLib = TSSLXmlSignLib(numero(o.xXmlSignLib));
-    c.Geral.ExibirErroSchema = true;
-    c.Geral.RetirarAcentos = true;
-    c.Geral.FormatoAlerta = u"TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."_s;
-    c.Geral.FormaEmissao = TpcnTipoEmissao(numero(o.xFormaEmissao));
-    c.Geral.ModeloDF = TpcnModeloDF(numero(o.xModeloDF));
-    c.Geral.VersaoDF = TpcnVersaoDF(numero(o.xVersaoDF));
-    c.Geral.IdCSC = o.xIdCSC;
-    c.Geral.CSC = o.xCSC;
-    c.Geral.Salvar = true;
+    // A numeric setting counts by its digits alone ("20.000" is 20000 ms).
+    TFuncGerais::AplicaConfiguracaoNFe(*ClObjetoIni, ACBrNFe1, numero);
     // SEFAZ takes only layout 4.00 and QR code version 2, whatever is configured.
-    c.Geral.VersaoDF = ve400;
-    c.Geral.VersaoQRCode = veqr200;
-
-    c.WebServices.UF = o.Emit_Estado;
-    c.WebServices.Ambiente = o.TipoAbiente == u"1"_s ? taHomologacao : taProducao;
-    c.WebServices.Visualizar = false;
-    c.WebServices.Salvar = false;
-    c.WebServices.AjustaAguardaConsultaRet = false;
-    c.WebServices.AguardarConsultaRet = numero(o.xAguardar);
-    c.WebServices.Tentativas = numero(o.xTentativas);
-    c.WebServices.IntervaloTentativas = numero(o.xIntervalo);
-    c.WebServices.TimeOut = numero(o.xTime_Out);
-    c.WebServices.ProxyHost = o.Proxy_Host;
-    c.WebServices.ProxyPort = o.Proxy_Porta;
-    c.WebServices.ProxyUser = o.Proxy_Usuario;
-    c.WebServices.ProxyPass = o.Proxy_Senha;
-    ACBrNFe1.SSL.SSLType = TSSLType(numero(o.xSSLType));
-
-    c.Arquivos.Salvar = false;
-    c.Arquivos.SepararPorMes = false;
-    c.Arquivos.AdicionarLiteral = false;
-    c.Arquivos.EmissaoPathNFe = false;
-    c.Arquivos.SalvarEvento = false;
-    c.Arquivos.SepararPorCNPJ = false;
-    c.Arquivos.SepararPorModelo = false;
-    c.Arquivos.PathSalvar = o.Salva_XMLS;
-    c.Arquivos.PathSchemas = o.Pasta_Schemas;
-    c.Arquivos.PathNFe = o.Salva_XMLS;
-    c.Arquivos.PathInu = o.Salva_Cancel;
-    c.Arquivos.PathEvento = o.Salva_Cancel;
+    ACBrNFe1.Configuracoes.Geral.VersaoDF = ve400;
+    ACBrNFe1.Configuracoes.Geral.VersaoQRCode = veqr200;
 }
 
 bool TMotorGerenciador::VerificaFinalizadoras()

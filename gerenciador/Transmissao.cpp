@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 #include "foundation/FuncArquivos.h"
 #include "foundation/FuncLog.h"
 #include "foundation/ObjetoIni.h"
@@ -37,10 +39,11 @@ QString gravacao()
     return ClObjetoIni ? ClObjetoIni->Gravacao : QString();
 }
 
-// The verified copy of the road's documents.
-bool copia(const QString &origem, const QString &destino)
+// The verified copy of a document to a name of the day folder's index, whose
+// spelling the index has already resolved.
+bool copia(const QString &origem, const QString &destinoResolvido)
 {
-    return !falhou(TFuncGerais::lerArquivoBin(origem, destino, TFuncGerais::Programa::Gerenciador));
+    return !falhou(TFuncGerais::lerArquivoBinResolvido(origem, destinoResolvido));
 }
 
 } // namespace
@@ -102,7 +105,7 @@ TDesfecho TMotorGerenciador::TrataDocumento(const TEntradaContingencia &entrada)
             TFuncGerais::ChecaCriaSub(pasta, u"2"_s);
             Transmite_Arquivos(caminho, pasta + nome, pasta);
         } else {
-            TPastaArquivos pasta(NomeXml::PastaDia(gravacao(), dia));
+            TPastaArquivos pasta(NomeXml::PastaDia(gravacao(), dia), inicioChave);
             TestaDestinoN(pasta, inicioChave, caminho, NomeXml::kAutorizada, nome, entrada.Tamanho);
         }
     }
@@ -142,7 +145,7 @@ TDesfecho TMotorGerenciador::TrataDocumento(const TEntradaContingencia &entrada)
         moveParaNaoAprovados(caminho);
         return TDesfecho::Segue;
     }
-    TPastaArquivos pasta(NomeXml::PastaDia(gravacao(), dia));
+    TPastaArquivos pasta(NomeXml::PastaDia(gravacao(), dia), inicioChave);
     if (TestaDestinoN(pasta, inicioChave, caminho, NomeXml::kContingencia, nome, entrada.Tamanho) != u"FAZ"_s)
         return TDesfecho::Segue;
 
@@ -202,9 +205,12 @@ TDesfecho TMotorGerenciador::transmite(TDocumentoContingencia &doc, TPastaArquiv
         moveParaNaoAprovados(caminho);
         return TDesfecho::EncerraVarredura;
     }
-    // The loaded note's day names the folder from here on.
-    TPastaArquivos pastaNota(doc.PastaDia());
-    TPastaArquivos &pasta = pastaNota.pasta() == pastaTexto.pasta() ? pastaTexto : pastaNota;
+    // The loaded note's day names the folder from here on (read again only
+    // when it is another day than the text's).
+    std::optional<TPastaArquivos> pastaNota;
+    if (rtl::withSeparator(rtl::resolvePath(doc.PastaDia())) != pastaTexto.pasta())
+        pastaNota.emplace(doc.PastaDia(), pastaTexto.prefixo());
+    TPastaArquivos &pasta = pastaNota ? *pastaNota : pastaTexto;
 
     // A copy of the contingency version stays in the day folder while the note is on its way.
     pasta.garante();

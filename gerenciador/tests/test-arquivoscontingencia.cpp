@@ -246,6 +246,20 @@ TEST_F(ArquivosContingencia, FolderIndexFindsNamesInAnyCase)
     EXPECT_FALSE(QFile::exists(dia() + kStem9 + u"OK.XML"_s));
     EXPECT_FALSE(pasta.apaga(kStem9 + u"OK.XML"_s));
 
+    // Kept to one note's names, it still answers for any other name, from the folder itself.
+    grava(dia() + kStem9 + u"CT.XML"_s, "ct");
+    grava(dia() + kStem1 + u"OK.Xml"_s, "ok gemea");
+    grava(dia() + kOutraNota + u"_001-OK.XML"_s, "outra");
+    TPastaArquivos daNota(dia(), kChave9.left(34));
+    EXPECT_EQ(daNota.comecandoCom(kChave9.left(34)).size(), 2); // the note and its twin
+    EXPECT_TRUE(daNota.tem(kStem1 + u"ok.xml"_s));
+    EXPECT_TRUE(daNota.tem(kOutraNota + u"_001-ok.xml"_s));
+    EXPECT_EQ(daNota.caminho(kOutraNota + u"_001-ok.xml"_s), dia() + kOutraNota + u"_001-OK.XML"_s);
+    EXPECT_TRUE(daNota.apaga(kOutraNota + u"_001-OK.Xml"_s));
+    EXPECT_FALSE(QFile::exists(dia() + kOutraNota + u"_001-OK.XML"_s));
+    daNota.registra(kOutraNota + u"_001-CT.Xml"_s); // not kept: asked of the folder
+    EXPECT_FALSE(daNota.tem(kOutraNota + u"_001-CT.Xml"_s));
+
     TPastaArquivos ausente(raiz() + u"naoexiste"_s);
     EXPECT_FALSE(ausente.existe());
     EXPECT_FALSE(ausente.erroListagem());
