@@ -112,6 +112,19 @@ TEST(HttpsClient, PostsOverMutualTlsAndReturnsTheBody)
     EXPECT_EQ(f.last.peerCertificate, QSslCertificate(readFile(TestPki::shared().storeCertPem)));
 }
 
+// The extra header fields reach the server byte for byte, not encoded.
+TEST(HttpsClient, SendsTheExtraHeadersAsGiven)
+{
+    Fixture f(okAnswer());
+    net::HttpsSettings s = clientSettings();
+    s.headers = { { "apikey", "eyJ.a+b/c=%20" }, { "Authorization", "Bearer eyJ.a+b/c=%20" } };
+    const net::HttpsResponse r = net::HttpsClient(s).post(urlOf(f.server), "{}", "application/json");
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    EXPECT_EQ(f.last.headers.value("apikey"), "eyJ.a+b/c=%20");
+    EXPECT_EQ(f.last.headers.value("authorization"), "Bearer eyJ.a+b/c=%20");
+    EXPECT_EQ(f.last.headers.value("content-type"), "application/json");
+}
+
 // Every way the exchange can fail comes back as a failure of its kind, never as
 // an answer the caller would read as the server's.
 TEST(HttpsClient, TransportFailuresComeBackByKind)
@@ -184,7 +197,7 @@ TEST(HttpsClient, AnswerBeyondTheCapIsCutOff)
     const qint64 huge = qint64(1) << 30;
     for (const Case &c :
         { Case { "1 GiB declared", huge, true, false }, Case { "1 GiB undeclared", huge, false, false },
-            Case { "exactly the cap", cap, false, true } }) {
+            Case { "exactly the cap, declared", cap, true, true } }) {
         SCOPED_TRACE(c.name);
         HttpAnswer a = okAnswer(QByteArray(64 * 1024, 'x'));
         a.streamedBytes = c.bytes;
@@ -193,12 +206,12 @@ TEST(HttpsClient, AnswerBeyondTheCapIsCutOff)
         const net::HttpsResponse r
             = net::HttpsClient(clientSettings(60000)).post(urlOf(f.server), "<x/>", kSoap);
         if (c.read) {
-            ASSERT_TRUE(r.ok) << r.detail.toStdString();
+            ASSERT_TRUE(r.ok) << int(r.failure) << ' ' << r.detail.toStdString();
             EXPECT_EQ(r.body.size(), cap);
             continue;
         }
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.failure, net::Failure::TooLarge);
+        EXPECT_EQ(r.failure, net::Failure::TooLarge) << r.detail.toStdString();
         EXPECT_TRUE(r.body.isEmpty());
         // What the server managed to hand over before the client stopped: the
         // cap and what the sockets buffer, far from the whole answer.
