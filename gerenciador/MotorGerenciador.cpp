@@ -41,11 +41,6 @@ int numero(const QString &valor)
     return rtl::StrToInt(TFuncGerais::So_NumerosT(valor));
 }
 
-QString tag(const QString &texto)
-{
-    return TFuncGerais::CompletaBrancosDireita(texto, 9);
-}
-
 } // namespace
 
 TMotorGerenciador::TMotorGerenciador(QObject *parent)
@@ -109,8 +104,7 @@ TMotorGerenciador::TPartida TMotorGerenciador::FormCreate()
     TFuncGerais::LeIniFile(u"TODOS"_s, u"INI"_s, TFuncGerais::Programa::Gerenciador);
     Etapa::ParametrizaBackend(*this);
 
-    TFuncGerais::GravaLog(
-        QString(), tag(u"Início Ge"_s), QString(), u"Data/Hora "_s + rtl::DateTimeToStr(rtl::Now()));
+    TFuncGerais::GravaTag(u"Início Ge"_s, u"Data/Hora "_s + rtl::DateTimeToStr(rtl::Now()));
     Banco.Parametriza();
     Banco.ParametrizaServidor();
     VerificaFinalizadoras();
@@ -166,12 +160,11 @@ void TMotorGerenciador::TimerSincronize()
     try {
         ciclo();
     } catch (const EACBrNFeException &e) {
-        TFuncGerais::GravaLog(QString(), tag(u"Err Timer"_s), QString(), u"Erro no ciclo: "_s + e.message());
+        TFuncGerais::GravaTag(u"Err Timer"_s, u"Erro no ciclo: "_s + e.message());
     } catch (const std::exception &e) {
-        TFuncGerais::GravaLog(
-            QString(), tag(u"Err Timer"_s), QString(), u"Erro no ciclo: "_s + QString::fromUtf8(e.what()));
+        TFuncGerais::GravaTag(u"Err Timer"_s, u"Erro no ciclo: "_s + QString::fromUtf8(e.what()));
     } catch (...) {
-        TFuncGerais::GravaLog(QString(), tag(u"Err Timer"_s), QString(), u"Erro no ciclo"_s);
+        TFuncGerais::GravaTag(u"Err Timer"_s, u"Erro no ciclo"_s);
     }
     if (!m_encerramento) {
         // Whatever turned the timer on meanwhile, the full interval starts again from here.
@@ -291,17 +284,17 @@ void TMotorGerenciador::sincronizacao()
     const auto agora = [] { return rtl::DateTimeToStr(rtl::Now()); };
 
     if (hora > u"06"_s && hora < u"24"_s && publicQuantosSelectProd < 2) {
-        logSincronizacao(u"ABC Inic"_s, agora() + u" Trans.Início"_s);
+        TFuncGerais::GravaTag(u"ABC Inic"_s, agora() + u" Trans.Início"_s);
         Etapa::LoopCupons(*this);
         Etapa::UpsertFaixaHoraria(*this);
         Etapa::PreparaTransmissaoABC(*this);
-        logSincronizacao(u"ABC Fim"_s, agora() + u" Trans.Final"_s);
+        TFuncGerais::GravaTag(u"ABC Fim"_s, agora() + u" Trans.Final"_s);
     }
     const auto pushProdutos = [&](const QString &inicio, const QString &fim) {
-        logSincronizacao(inicio, agora() + u" Transf."_s + QString::number(publicSeraoTransmitidos));
+        TFuncGerais::GravaTag(inicio, agora() + u" Transf."_s + QString::number(publicSeraoTransmitidos));
         Etapa::PreparaTransmissaoProdutos(*this);
         ++publicQuantosSelectProd;
-        logSincronizacao(fim, agora() + u" Transf."_s + QString::number(publicSeraoTransmitidos));
+        TFuncGerais::GravaTag(fim, agora() + u" Transf."_s + QString::number(publicSeraoTransmitidos));
     };
     if (hora > u"09"_s && hora < u"11"_s && publicQuantosSelectProd < 1)
         pushProdutos(u"Prd Ini 1"_s, u"Prd Fim 1"_s);
@@ -309,9 +302,4 @@ void TMotorGerenciador::sincronizacao()
         pushProdutos(u"Prd Ini 2"_s, u"Prd Fim 2"_s);
     if (hora > u"15"_s)
         publicQuantosSelectProd = 0;
-}
-
-void TMotorGerenciador::logSincronizacao(const QString &texto, const QString &mensagem)
-{
-    TFuncGerais::GravaLog(QString(), tag(texto), QString(), mensagem);
 }

@@ -136,7 +136,6 @@ private:
     void ciclo();
     void varredura();
     void sincronizacao();
-    void logSincronizacao(const QString &tag, const QString &mensagem);
     void pausaPadrao(int milissegundos);
 
     TDesfecho transmite(TDocumentoContingencia &doc, TPastaArquivos &pasta);
