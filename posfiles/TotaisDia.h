@@ -61,3 +61,38 @@ extern int Public_pIndice_Cancel;
 
 // The cash balance of the terminal event log.
 extern rtl::Currency Public_Dinheiro;
+
+// The routines that fill the record from a terminal's day files (names are full
+// paths; a day is "yymmdd", its folder Gravacao + day). None raises for a
+// missing or unreadable day file.
+namespace TFuncGerais {
+
+// Totals the terminal's event log, cash flash and coupon file of the day into
+// the pLg_, pFl_ and pCp_ figures. A missing file leaves its figures at zero;
+// a file whose reading breaks off (a read error, an amount that does not
+// convert) has its figures set back to zero, and the next file is read.
+void ConfereArquivos(const QString &wData, const QString &wPDV);
+
+// The coupon figures and the tax slots of a coupon file for the cash summary
+// (the slots are not cleared here). "OK!" after a complete read, "ERR" when
+// reading stopped on an error (the figures gathered so far stay), empty when
+// the file does not exist.
+QString Le_Cupons_PDV(const QString &wArq);
+
+// The event log's net sales (codes 09 and 15 less code 67), also setting its
+// cash balance Public_Dinheiro; 0 for a missing file, and 0 when reading stops
+// on an error (Public_Dinheiro keeps what it reached).
+rtl::Currency ChecaContraLog(const QString &wArq);
+
+// Books a cash flash into the payment buckets set up by the cash summary, then
+// makes bucket 1 (cash) include the opening float and exclude the withdrawals.
+// "OK", or "ERR" when reading stopped on an error (what was booked stays).
+QString Joga_Finalizadoras(const QString &lArq);
+
+// The day check of one terminal: its three day files and its XML census must
+// agree. "OK", "ERR.Necessário Checar Tabelas. Chame o Programa Resumo por PDV",
+// or empty when the day has no folder. Sets DataProcessamento to the day; the
+// census may delete superseded XML files and raises as Le_XMLs does.
+QString ConfereTabelas(const QString &wData, const QString &wPDV);
+
+} // namespace TFuncGerais
