@@ -6,6 +6,7 @@
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Strings.h"
 #include "posfiles/ArquivosMestre.h"
+#include "posfiles/NomesXml.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +19,7 @@ QString DiaDaData(const QString &data)
 
 QString PastaDia(const QString &dia)
 {
-    return (ClObjetoIni ? ClObjetoIni->Gravacao : QString()) + dia;
+    return NomeXml::PastaDia(ClObjetoIni ? ClObjetoIni->Gravacao : QString(), dia);
 }
 
 ArquivoDoDia LocalizaArquivoDia(const QString &arquivoLog)
@@ -43,9 +44,9 @@ ArquivoDoDia LocalizaArquivoDia(const QString &arquivoLog)
     return achado;
 }
 
-QString TextoValor(rtl::Currency valor, int largura)
+QString TextoValor(rtl::Currency valor, int largura, const QString &mascara)
 {
-    return TFuncGerais::BrancosEsquerda(rtl::FormatFloat(u"###,###,###,##0.00"_s, valor), largura);
+    return TFuncGerais::BrancosEsquerda(rtl::FormatFloat(mascara, valor), largura);
 }
 
 } // namespace Pervista

@@ -13,8 +13,7 @@ namespace Pervista {
 // date raises rtl::EConvertError.
 QString DiaDaData(const QString &data);
 
-// The day folder Gravacao + day, without its final separator, as the forms
-// test whether a day exists.
+// The day folder Gravacao + day + "/".
 QString PastaDia(const QString &dia);
 
 // A terminal's day file found for reading.
@@ -34,8 +33,9 @@ struct ArquivoDoDia
 // is copied to the ".Log" name, where the copy stays and is read from then on.
 ArquivoDoDia LocalizaArquivoDia(const QString &arquivoLog);
 
-// Money as the grids show it: "###,###,###,##0.00" left-padded with blanks to
-// largura characters.
-QString TextoValor(rtl::Currency valor, int largura = 14);
+// A figure as the grids show it: the mask's text left-padded with blanks to
+// largura characters (money by default).
+QString TextoValor(
+    rtl::Currency valor, int largura = 14, const QString &mascara = QStringLiteral("###,###,###,##0.00"));
 
 } // namespace Pervista

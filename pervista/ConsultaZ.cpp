@@ -38,7 +38,7 @@ void TConsulta_Z::Color_AcessoClick()
     if (!ConfereEntrada())
         return;
     const QString dia = Dia();
-    const QString z = Pervista::PastaDia(dia) + u'/' + RelatorioZ::Nome(dia, PDV());
+    const QString z = Pervista::PastaDia(dia) + RelatorioZ::Nome(dia, PDV());
     if (!rtl::fileExists(z)) {
         Mensagem(u"Não Encontramos Z (Encerramento) do PDV na Data"_s, u" Localização Arquivo "_s);
         edtPDV->setFocus();

@@ -1,6 +1,7 @@
 #include "pervista/FormConsulta.h"
 
 #include "foundation/ColorButton.h"
+#include "foundation/FuncArquivos.h"
 #include "pervista/ConsultaDia.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/vcl/ClickableImage.h"
@@ -192,6 +193,16 @@ QString TFormConsulta::LocalizaArquivo(const QString &arquivoLog, const QString 
     if (edtPDV)
         edtPDV->setFocus();
     return QString();
+}
+
+int TFormConsulta::ContaLinhas(const QString &arquivo, const QString &mensagem, const QString &caption)
+{
+    const int linhas = TFuncGerais::ContaRegistros(arquivo);
+    if (linhas == 0) {
+        Mensagem(mensagem, caption);
+        edtData->setFocus();
+    }
+    return linhas;
 }
 
 void TFormConsulta::PreparaGrade(

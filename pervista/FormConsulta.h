@@ -61,6 +61,9 @@ protected:
     // telling that it is missing (naoEncontrado) or could not be copied, with
     // the focus on the terminal.
     QString LocalizaArquivo(const QString &arquivoLog, const QString &naoEncontrado);
+    // The number of lines of the day file to list; when it holds none, says so
+    // (mensagem, caption), puts the focus on the date and gives 0.
+    int ContaLinhas(const QString &arquivo, const QString &mensagem, const QString &caption);
     // Makes the grid ready for a query: enabled, sized, visible, one fixed
     // row holding the headers.
     void PreparaGrade(int linhas, int altura, const QList<int> &larguras, const QStringList &cabecalhos);
