@@ -148,8 +148,8 @@ Listagem LinhasCancelamentos(const QString &arquivo)
                 const Currency quantidade
                     = rtl::Trim(r.quantidade().texto()).isEmpty() ? Currency() : numero(r.quantidade());
                 const Currency valor = -numero(r.valor());
-                const QString descricao = rtl::Trim(
-                    prefixo + r.codigo().texto() + u'-' + rtl::Copy(r.descricao().texto(), 1, 35));
+                const QString descricao = prefixo + r.codigo().texto() + u'-'
+                    + rtl::Trim(rtl::Copy(r.descricao().texto(), 1, 35));
                 listagem.linhas << QStringList { cupom, descricao,
                     TextoValor(quantidade, 14, u"##,###,###,##0.000"_s), TextoValor(valor) };
             } else if (sequencia == "0000" && r.numeroCupom().texto() != cupom) {

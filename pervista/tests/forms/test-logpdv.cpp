@@ -82,15 +82,15 @@ TEST_F(LogPDVDia, EachEventCodeWithItsTextValueAndDescription)
             u"ARROZ TIPO 1 5KG"_s + brancos(14) + u" Sup.JOÃO DA SILVA"_s + brancos(9) },
         // No "Supervisor: " in the record: the 22 characters from column 12.
         { registro("68", "ITEM").em(62, "FEIJAO").direita(122, 10, "5,00"), u"Cancelamento de Item"_s,
-            u"          5,00"_s,
-            u"FEIJAO"_s + brancos(24) + u" Sup.LIVRE DO PDV!"_s + brancos(9) },
+            u"          5,00"_s, u"FEIJAO"_s + brancos(24) + u" Sup.LIVRE DO PDV!"_s + brancos(9) },
         { registro("69", "MULTIPLICA").em(65, "0003").em(70, "Supervisor: ANA"),
             u"Multiplicação Autorizada"_s, u"   Qtde x 3,00"_s,
             u"MULTIPLICA"_s + brancos(12) + u"0003 Sup.ANA"_s },
         { registro("71"), u"Erro"_s, brancos(14), padrao },
         { registro("80"), u"Fechamento de Caixa"_s, brancos(14), padrao },
         { registro("66"), u"Cancelamento NFCe CTG"_s, brancos(14), padrao },
-        { registro("67").direita(49, 10, "9,99"), u"Cancelamento NFCe"_s, brancos(14), u"DESCRI      9,99NTO"_s },
+        { registro("67").direita(49, 10, "9,99"), u"Cancelamento NFCe"_s, brancos(14),
+            u"DESCRI      9,99NTO"_s },
         { registro("60"), u"Fechamento de Caixa = Z"_s, brancos(14), padrao },
         { registro("99"), QString(), brancos(14), padrao },
         // Shorter than 43 characters: no description; shorter than 35: no time.
