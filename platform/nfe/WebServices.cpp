@@ -19,6 +19,7 @@
 #include "platform/rtl/Dialogs.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/IniFile.h"
+#include "platform/rtl/Strings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -121,23 +122,26 @@ QString pastaInu(const TACBrNFe &c)
                                                                 : pasta(c.Configuracoes.Arquivos.PathInu);
 }
 
-// Keeps an exchanged message in a save folder. A file that cannot be written
-// does not undo what SEFAZ already did: it is reported and the call goes on.
-void gravar(const QString &folder, const QString &name, const QByteArray &xml)
+// Keeps an exchanged message in a save folder; the path written, or "" when
+// none was. A file that cannot be written does not undo what SEFAZ already did:
+// it is reported and the call goes on.
+QString gravar(const QString &folder, const QString &name, const QByteArray &xml)
 {
     if (!QDir().mkpath(folder)) {
         qWarning("NF-e: cannot create the save folder %s", qPrintable(folder));
-        return;
+        return {};
     }
     QSaveFile f(rtl::resolveName(folder, name));
-    if (!f.open(QIODevice::WriteOnly) || f.write(comDeclaracao(xml)) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(comDeclaracao(xml)) < 0 || !f.commit()) {
         qWarning("NF-e: cannot write %s", qPrintable(f.fileName()));
+        return {};
+    }
+    return f.fileName();
 }
 
-void salvar(const TACBrNFe &c, const QString &folder, const QString &name, const QByteArray &xml)
+QString salvar(const TACBrNFe &c, const QString &folder, const QString &name, const QByteArray &xml)
 {
-    if (c.Configuracoes.Geral.Salvar)
-        gravar(folder, name, xml);
+    return c.Configuracoes.Geral.Salvar ? gravar(folder, name, xml) : QString();
 }
 
 QString arquivoCAs(const TACBrNFe &c, const QString &configurado)
@@ -332,7 +336,7 @@ void consultarChave(TACBrNFe &c, const net::HttpsSettings &transp, TNFeConsulta 
     con.digVal.clear();
     con.RetornoWS.clear();
     con.protNFe.clear();
-    if (key.size() != 44 || !std::all_of(key.begin(), key.end(), [](QChar ch) { return ch.isDigit(); }))
+    if (key.size() != 44 || !rtl::allAsciiDigits(key))
         throw EACBrNFeException(u"Chave de acesso inválida: \"%1\""_s.arg(key));
 
     const QByteArray msg = "<consSitNFe " + kNs + " versao=\"4.00\"><tpAmb>" + QByteArray::number(tpAmbDe(c))
@@ -449,12 +453,16 @@ bool TNFeStatusServico::Executar()
         + QByteArray::number(tpAmbDe(c)) + "</tpAmb><cUF>"
         + QByteArray::number(nfe::codigoUF(c.Configuracoes.WebServices.UF.value()))
         + "</cUF><xServ>STATUS</xServ></consStatServ>";
-    // Named with a "-": the parameters form deletes "*-*.*" from the save folder
-    // after its test.
+    // Kept as they were written, before the exchange can fail, so that the
+    // parameters form removes its test's files and no others.
     const QString hora = rtl::FormatDateTime(u"yyyymmddhhnnss"_s, rtl::Now());
-    salvar(c, pastaSalvar(c), hora + u"-ped-sta.xml"_s, msg);
+    const auto guarda = [this](const QString &path) {
+        if (!path.isEmpty())
+            ArquivosSalvos << path;
+    };
+    guarda(salvar(c, pastaSalvar(c), hora + u"-ped-sta.xml"_s, msg));
     const Resposta r = chamar(c, transp, kStatus, msg);
-    salvar(c, pastaSalvar(c), hora + u"-sta.xml"_s, r.xml);
+    guarda(salvar(c, pastaSalvar(c), hora + u"-sta.xml"_s, r.xml));
     cStat = inteiro(r.ret, "cStat");
     xMotivo = nfe::childText(r.ret, "xMotivo");
     verAplic = nfe::childText(r.ret, "verAplic");
@@ -518,8 +526,7 @@ bool TACBrNFe::Enviar(const QString &ALote, bool /*Imprimir*/, bool Sincrono, bo
     Progresso progresso(*this, stNFeRecepcao);
 
     const QString lote = ALote.trimmed();
-    if (lote.isEmpty() || lote.size() > 15
-        || !std::all_of(lote.begin(), lote.end(), [](QChar ch) { return ch.isDigit(); }))
+    if (lote.size() > 15 || !rtl::allAsciiDigits(lote))
         throw EACBrNFeException(u"Número do lote inválido: \"%1\""_s.arg(ALote));
     if (NotasFiscais.Count() == 0)
         throw EACBrNFeException(u"Nenhuma NF-e carregada para enviar"_s);
@@ -557,7 +564,7 @@ bool TACBrNFe::Enviar(const QString &ALote, bool /*Imprimir*/, bool Sincrono, bo
     if (env.cStat == 103) {
         env.Recibo = nfe::childText(nfe::firstChild(r.ret, "infRec"), "nRec").trimmed();
         // The receipt names saved files and goes into the next message: digits only.
-        if (env.Recibo.size() > 15 || !nfe::soDigitos(env.Recibo))
+        if (env.Recibo.size() > 15 || !rtl::allAsciiDigits(env.Recibo))
             throw EACBrNFeException(nfe::falhas::reciboInvalido());
         const Resposta rr = consultarRecibo(*this, transp, WebServices.Retorno, env.Recibo);
         env.cStat = WebServices.Retorno.cStat;
@@ -656,8 +663,8 @@ bool TACBrNFe::EnviarEvento(int idLote)
     for (const TRetEventoItem &item : std::as_const(ret.retEvento)) {
         const TRetInfEvento &ri = item.RetInfEvento;
         // SEFAZ's key and event code name saved files: only as the layout has them.
-        if (ri.chNFe.size() != 44 || !nfe::soDigitos(ri.chNFe) || ri.tpEvento.size() != 6
-            || !nfe::soDigitos(ri.tpEvento))
+        if (ri.chNFe.size() != 44 || !rtl::allAsciiDigits(ri.chNFe) || ri.tpEvento.size() != 6
+            || !rtl::allAsciiDigits(ri.tpEvento))
             continue;
         salvar(*this, pastaSalvar(*this), ri.chNFe + QString::number(ri.nSeqEvento) + u"-eve.XML"_s, r.xml);
         const bool aceito = nfe::cStatEventoRegistrado(ri.cStat);
