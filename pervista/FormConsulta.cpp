@@ -79,29 +79,15 @@ TFormConsulta::TFormConsulta(QWidget *AOwner, const Opcoes &opcoes)
     }
 
     rotulo(this, opcoes.rotuloData, kMargem, 14);
-    edtData = new vcl::Edit(this);
-    edtData->setObjectName(u"edtData"_s);
-    edtData->setTypingLimit(6);
-    edtData->setNumbersOnly(true);
-    edtData->setGeometry(kMargem, 34, 110, 26);
-    vcl::setColor(edtData, kCampo);
-    bindEnter(edtData, &TFormBase::ChangeEnter);
+    edtData = campo(u"edtData"_s, 6, QRect(kMargem, 34, 110, 26));
     bindExit(edtData, &TFormBase::Datas);
-    bindKeyPress(edtData, &TFormBase::SoNumeros);
 
     int x = kMargem + 330;
     if (opcoes.temPDV) {
         rotulo(this, u"Nº PDV"_s, x, 14);
-        edtPDV = new vcl::Edit(this);
-        edtPDV->setObjectName(u"edtPDV"_s);
-        edtPDV->setTypingLimit(3);
-        edtPDV->setNumbersOnly(true);
-        edtPDV->setGeometry(x, 34, 60, 26);
-        vcl::setColor(edtPDV, kCampo);
-        bindEnter(edtPDV, &TFormBase::ChangeEnter);
+        edtPDV = campo(u"edtPDV"_s, 3, QRect(x, 34, 60, 26));
         bindExit(edtPDV, &TFormBase::RotZer);
         bindKeyDown(edtPDV, &TFormBase::keydown);
-        bindKeyPress(edtPDV, &TFormBase::SoNumeros);
     }
 
     ColorButton1 = botao(this, "ColorButton1", u"Fechar"_s, kFechar);
@@ -135,6 +121,19 @@ TFormConsulta::TFormConsulta(QWidget *AOwner, const Opcoes &opcoes)
     if (edtPDV)
         setTabOrder(edtPDV, Color_Acesso);
     setTabOrder(Color_Acesso, ColorButton1);
+}
+
+vcl::Edit *TFormConsulta::campo(const QString &nome, int tamanho, const QRect &onde)
+{
+    auto *edit = new vcl::Edit(this);
+    edit->setObjectName(nome);
+    edit->setTypingLimit(tamanho);
+    edit->setNumbersOnly(true);
+    edit->setGeometry(onde);
+    vcl::setColor(edit, kCampo);
+    bindEnter(edit, &TFormBase::ChangeEnter);
+    bindKeyPress(edit, &TFormBase::SoNumeros);
+    return edit;
 }
 
 void TFormConsulta::ColorButton1Click()

@@ -47,6 +47,10 @@ public:
     // Closes the form, which ends its modal loop.
     void ColorButton1Click();
 
+private:
+    // A digits-only entry field of at most tamanho characters.
+    vcl::Edit *campo(const QString &nome, int tamanho, const QRect &onde);
+
 protected:
     // The entry checks, in order: a date, then (forms that have it) a
     // terminal. A missing one is told, gets the focus, and the query stops.

@@ -13,22 +13,10 @@ namespace Pervista {
 
 namespace {
 
-// Where a listing stops: a value that is no number.
-struct Interrompida
-{
-};
-
-Currency numero(const CampoDia &campo)
-{
-    Currency valor;
-    if (!campo.tentaDireto(valor))
-        throw Interrompida {};
-    return valor;
-}
-
+// A value that is no number raises rtl::EConvertError, which ends a listing.
 QString dinheiro(const CampoDia &campo)
 {
-    return rtl::FormatFloat(u"###,###,###,##0.00"_s, numero(campo));
+    return rtl::FormatFloat(u"###,###,###,##0.00"_s, campo.direto());
 }
 
 QStringList linhaEvento(const RegistroLogEventos &r)
@@ -81,7 +69,7 @@ QStringList linhaEvento(const RegistroLogEventos &r)
         descricao = r.textoItem().texto() + supervisor();
     } else if (codigo == "69") {
         evento = u"Multiplicação Autorizada"_s;
-        valor = u"Qtde x "_s + rtl::FormatFloat(u"###,###,##0.00"_s, numero(r.quantidade()));
+        valor = u"Qtde x "_s + rtl::FormatFloat(u"###,###,##0.00"_s, r.quantidade().direto());
         descricao = r.textoMultiplicacao().texto() + supervisor();
     } else if (codigo == "71") {
         evento = u"Erro"_s;
@@ -110,7 +98,7 @@ Listagem LinhasLogEventos(const QString &arquivo)
     try {
         while (leitor.proximo())
             listagem.linhas << linhaEvento(leitor.registro());
-    } catch (const Interrompida &) {
+    } catch (const rtl::EConvertError &) {
         listagem.completa = false;
         return listagem;
     }
@@ -146,8 +134,8 @@ Listagem LinhasCancelamentos(const QString &arquivo)
             const CampoDia sequencia = r.sequencia();
             if (!(sequencia == "0000") && sequencia.bytes().compare("8888") < 0 && r.tipo() == 'C') {
                 const Currency quantidade
-                    = rtl::Trim(r.quantidade().texto()).isEmpty() ? Currency() : numero(r.quantidade());
-                const Currency valor = -numero(r.valor());
+                    = rtl::Trim(r.quantidade().texto()).isEmpty() ? Currency() : r.quantidade().direto();
+                const Currency valor = -r.valor().direto();
                 const QString descricao = prefixo + r.codigo().texto() + u'-'
                     + rtl::Trim(rtl::Copy(r.descricao().texto(), 1, 35));
                 listagem.linhas << QStringList { cupom, descricao,
@@ -157,7 +145,7 @@ Listagem LinhasCancelamentos(const QString &arquivo)
                 prefixo = r.situacao() == "CAN" ? u"<CUPOM> "_s : u"<ITEM> "_s;
             }
         }
-    } catch (const Interrompida &) {
+    } catch (const rtl::EConvertError &) {
         listagem.completa = false;
         return listagem;
     }

@@ -60,33 +60,16 @@ namespace {
 constexpr auto kPervista = Programa::Pervista;
 constexpr int kSlotsTributarios = 35;
 
-// Where a reading breaks off: an amount or code that does not convert.
-struct Interrompida
-{
-};
-
+// The conversions of the routines; one that fails raises rtl::EConvertError,
+// which ends the reading of the file.
 Currency reduzido(const CampoDia &campo)
 {
-    Currency valor;
-    if (!campo.tentaReduzido(kPervista, valor))
-        throw Interrompida {};
-    return valor;
-}
-
-Currency direto(const CampoDia &campo)
-{
-    Currency valor;
-    if (!campo.tentaDireto(valor))
-        throw Interrompida {};
-    return valor;
+    return campo.reduzido(kPervista);
 }
 
 int inteiro(const CampoDia &campo)
 {
-    int valor = 0;
-    if (!rtl::TryStrToInt(campo.texto(), valor))
-        throw Interrompida {};
-    return valor;
+    return rtl::StrToInt(campo.texto());
 }
 
 // Reads every record of arquivo with porRegistro. False when the file is
@@ -104,7 +87,7 @@ bool leTudo(const QString &arquivo, bool &ausente, PorRegistro porRegistro)
     try {
         while (leitor.proximo())
             porRegistro(leitor.registro());
-    } catch (const Interrompida &) {
+    } catch (const rtl::EConvertError &) {
         return false;
     }
     return leitor.erro().isEmpty();
@@ -216,7 +199,7 @@ QString Le_Cupons_PDV(const QString &wArq)
     const bool completo = leTudo<LeitorCupons>(wArq, ausente, [](const RegistroCupom &r) {
         switch (r.tipo()) {
         case 'V': {
-            const Currency valor = direto(r.valor());
+            const Currency valor = r.valor().direto();
             Public_TotalCupons += valor;
             const QString chave = r.chaveTributaria().texto();
             const int ultimo = std::min<int>(
@@ -267,15 +250,15 @@ Currency ChecaContraLog(const QString &wArq)
     bool ausente = false;
     const bool completo = leTudo<LeitorLogEventos>(wArq, ausente, [&liquido](const RegistroLogEventos &r) {
         if (r.codigo() == "11") {
-            Public_Dinheiro += direto(r.valorCaixa());
+            Public_Dinheiro += r.valorCaixa().direto();
         } else if (r.codigo() == "12") {
-            Public_Dinheiro -= direto(r.valorCaixa());
+            Public_Dinheiro -= r.valorCaixa().direto();
         } else if (r.codigo() == "67") {
-            const Currency valor = direto(r.valorVenda());
+            const Currency valor = r.valorVenda().direto();
             Public_Dinheiro -= valor;
             liquido -= valor;
         } else if (r.codigo() == "09" || r.codigo() == "15") {
-            const Currency valor = direto(r.valorVenda());
+            const Currency valor = r.valorVenda().direto();
             Public_Dinheiro += valor;
             liquido += valor;
         }
