@@ -9,6 +9,8 @@
 #include "platform/vcl/StringGrid.h"
 
 #include <QLabel>
+
+#include <algorithm>
 #include <QPixmap>
 
 using namespace Qt::StringLiterals;
@@ -78,11 +80,11 @@ TFormConsulta::TFormConsulta(QWidget *AOwner, const Opcoes &opcoes)
         setAutoFillBackground(true);
     }
 
-    rotulo(this, opcoes.rotuloData, kMargem, 14);
+    QLabel *rotuloData = rotulo(this, opcoes.rotuloData, kMargem, 14);
     edtData = campo(u"edtData"_s, 6, QRect(kMargem, 34, 110, 26));
     bindExit(edtData, &TFormBase::Datas);
 
-    int x = kMargem + 330;
+    const int x = std::max(kMargem + 330, rotuloData->geometry().right() + 30);
     if (opcoes.temPDV) {
         rotulo(this, u"Nº PDV"_s, x, 14);
         edtPDV = campo(u"edtPDV"_s, 3, QRect(x, 34, 60, 26));
@@ -109,7 +111,7 @@ TFormConsulta::TFormConsulta(QWidget *AOwner, const Opcoes &opcoes)
         StringFlash->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         StringFlash->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         QFont fonte(u"Arial"_s);
-        fonte.setPixelSize(13);
+        fonte.setPixelSize(12);
         StringFlash->setFont(fonte);
         QPalette paleta = StringFlash->palette();
         paleta.setColor(QPalette::Base, kFundoGrade);
