@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include "platform/nfe/Falhas.h"
 #include "platform/nfe/NFeException.h"
 
 namespace nfe {
@@ -100,8 +101,7 @@ Certificado CertificateStore::find(const QString &serial) const
 {
     const QString wanted = normalizarNumeroSerie(serial);
     if (wanted.isEmpty())
-        throw EACBrNFeException(
-            QStringLiteral("Certificado Digital não encontrado: número de série não informado"));
+        throw EACBrNFeException(falhas::certificadoSemNumeroSerie());
     const QByteArray pass = storePassphrase(false);
     // The file an import wrote is named after the serial; look there first.
     QStringList names = pkcs12Files(m_folder);
@@ -119,8 +119,7 @@ Certificado CertificateStore::find(const QString &serial) const
         if (c.info().numeroSerie == wanted)
             return c;
     }
-    throw EACBrNFeException(QStringLiteral("Certificado Digital de número de série ") + serial.trimmed()
-        + QStringLiteral(" não encontrado no repositório ") + m_folder);
+    throw EACBrNFeException(falhas::certificadoForaDoRepositorio(serial.trimmed(), m_folder));
 }
 
 CertificadoInfo CertificateStore::importPkcs12(const QString &file, const PasswordPrompt &askPassword)

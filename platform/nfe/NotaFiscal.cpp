@@ -9,6 +9,7 @@
 #include <libxml/tree.h>
 
 #include "platform/nfe/ChaveAcesso.h"
+#include "platform/nfe/Falhas.h"
 #include "platform/nfe/SchemaValidator.h"
 #include "platform/nfe/TACBrNFe.h"
 #include "platform/nfe/XmlDocument.h"
@@ -213,7 +214,7 @@ void NotaFiscal::extract()
         n.procNFe.digVal = childText(inf, "digVal");
         n.procNFe.cStat = toInt(childText(inf, "cStat"));
         n.procNFe.xMotivo = childText(inf, "xMotivo");
-        Processada = n.procNFe.cStat == 100 || n.procNFe.cStat == 150;
+        Processada = cStatAutorizado(n.procNFe.cStat);
     }
     NFe = n;
     m_lido = n;

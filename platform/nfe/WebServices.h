@@ -8,10 +8,10 @@
 // painting, user input waits. A caller driven by a timer stops it before
 // calling; a call made while another one is under way (a timer firing inside
 // the wait) is refused with a try-again error. Failures are raised as
-// EACBrNFeException whose text the roads classify: transport failures carry
-// "TimeOut"/"12002"/"12004"/"12007" (retry at the next tick), certificate
-// failures "não encontrado"/"Data de Validade do Certificado", a local schema
-// refusal "Schema", and SEFAZ's refusals its own reason (xMotivo).
+// EACBrNFeException with the texts of Falhas.h, which the roads classify
+// there: a failed exchange or an answer that says nothing final tries again,
+// certificate and schema failures keep their words, and SEFAZ's refusals give
+// its own reason (xMotivo).
 //
 // With Geral.Salvar the messages are kept in the save folders: the lot
 // "<lote>-env-lot.XML"/"<lote>-pro-lot.XML", the status query
