@@ -167,6 +167,14 @@ nulvane::TItemNFe TBaseNFe::item() const
     return it;
 }
 
+bool TBaseNFe::comItem(const std::function<bool(nulvane::TItemNFe &)> &rotina)
+{
+    nulvane::TItemNFe it = item();
+    const bool ok = rotina(it);
+    setItem(it);
+    return ok;
+}
+
 void TBaseNFe::setItem(const nulvane::TItemNFe &it)
 {
     for (const nulvane::TCampoItem &c : nulvane::CamposItem())
@@ -311,34 +319,22 @@ bool TBaseNFe::ChecaLength(const QString &lCampo, const QString &lMensagem)
 
 bool TBaseNFe::Verifica_Origem(const QString &lOrigem)
 {
-    nulvane::TItemNFe it = item();
-    const bool ok = nulvane::Verifica_Origem(lOrigem, it);
-    setItem(it);
-    return ok;
+    return comItem([&](nulvane::TItemNFe &it) { return nulvane::Verifica_Origem(lOrigem, it); });
 }
 
 bool TBaseNFe::Verifica_CsoSn(const QString &lCst)
 {
-    nulvane::TItemNFe it = item();
-    const bool ok = nulvane::Verifica_CsoSn(lCst, it);
-    setItem(it);
-    return ok;
+    return comItem([&](nulvane::TItemNFe &it) { return nulvane::Verifica_CsoSn(lCst, it); });
 }
 
 bool TBaseNFe::Verifica_Cst(const QString &lCst)
 {
-    nulvane::TItemNFe it = item();
-    const bool ok = nulvane::Verifica_Cst(lCst, it);
-    setItem(it);
-    return ok;
+    return comItem([&](nulvane::TItemNFe &it) { return nulvane::Verifica_Cst(lCst, it); });
 }
 
 bool TBaseNFe::Verifica_ModBcSt(const QString &lOrigem)
 {
-    nulvane::TItemNFe it = item();
-    const bool ok = nulvane::Verifica_ModBcSt(lOrigem, it);
-    setItem(it);
-    return ok;
+    return comItem([&](nulvane::TItemNFe &it) { return nulvane::Verifica_ModBcSt(lOrigem, it); });
 }
 
 void TBaseNFe::SoNumerosDecimais3(QObject *Sender, QChar &Key)
@@ -350,12 +346,13 @@ void TBaseNFe::SoNumerosDecimais3(QObject *Sender, QChar &Key)
 void TBaseNFe::SoNumerosDecimais5(QObject *Sender, QChar &Key)
 {
     if (Key == QChar(13)) {
-        nulvane::TItemNFe it = item();
-        if (Sender == edit("edt_Qtde"))
-            nulvane::CalculaUnidades(it);
-        else if (Sender == edit("edt_CustUnit"))
-            nulvane::CalculaTotalItem(it);
-        setItem(it);
+        comItem([&](nulvane::TItemNFe &it) {
+            if (Sender == edit("edt_Qtde"))
+                nulvane::CalculaUnidades(it);
+            else if (Sender == edit("edt_CustUnit"))
+                nulvane::CalculaTotalItem(it);
+            return true;
+        });
         Key = QChar();
         return;
     }
@@ -376,30 +373,34 @@ QString TBaseNFe::CstIpi(const QString &lTipo)
 
 void TBaseNFe::ZeraSt()
 {
-    nulvane::TItemNFe it = item();
-    nulvane::ZeraSt(it);
-    setItem(it);
+    comItem([](nulvane::TItemNFe &it) {
+        nulvane::ZeraSt(it);
+        return true;
+    });
 }
 
 void TBaseNFe::ZeraIcms()
 {
-    nulvane::TItemNFe it = item();
-    nulvane::ZeraIcms(it);
-    setItem(it);
+    comItem([](nulvane::TItemNFe &it) {
+        nulvane::ZeraIcms(it);
+        return true;
+    });
 }
 
 void TBaseNFe::LimpaCampos()
 {
-    nulvane::TItemNFe it = item();
-    nulvane::LimpaCampos(it);
-    setItem(it);
+    comItem([](nulvane::TItemNFe &it) {
+        nulvane::LimpaCampos(it);
+        return true;
+    });
 }
 
 void TBaseNFe::CalcDesoneracao()
 {
-    nulvane::TItemNFe it = item();
-    nulvane::CalcDesoneracao(it);
-    setItem(it);
+    comItem([](nulvane::TItemNFe &it) {
+        nulvane::CalcDesoneracao(it);
+        return true;
+    });
 }
 
 void TBaseNFe::CalcDesoneracao2(rtl::Currency, int I, vcl::StringGrid *Grid_Item)

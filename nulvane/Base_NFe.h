@@ -108,6 +108,8 @@ protected:
 private:
     nulvane::TItemNFe item() const;
     void setItem(const nulvane::TItemNFe &item);
+    // Runs a routine of the item on the fields' texts and writes them back.
+    bool comItem(const std::function<bool(nulvane::TItemNFe &)> &rotina);
     vcl::Edit *edit(const char *name) const;
 
     QStringList pMatriz_CstIpi;

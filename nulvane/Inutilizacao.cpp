@@ -278,32 +278,25 @@ void ApagarSoap(const QString &pasta, const QString &idInutilizacao)
 
 QString TextoStatus(TStatusACBrNFe status, bool consultaComoEnvio)
 {
-    switch (status) {
-    case stNFeStatusServico:
-        return u"Verificando Status do servico..."_s;
-    case stNFeRecepcao:
-        return u"Enviando dados da NFe..."_s;
-    case stNFeRetRecepcao:
-        return u"Recebendo dados da NFe..."_s;
-    case stNFeConsulta:
-        return consultaComoEnvio ? u"Enviando dados da NFe..."_s : QString();
-    case stNFeCancelamento:
-        return u"Enviando cancelamento de NFe..."_s;
-    case stNFeInutilizacao:
-        return u"Enviando pedido de Inutilização..."_s;
-    case stNFeRecibo:
-        return u"Consultando Recibo de Lote..."_s;
-    case stNFeCadastro:
-        return u"Consultando Cadastro..."_s;
-    case stNFeEmail:
-        return u"Enviando Email..."_s;
-    case stNFeCCe:
-        return u"Enviando Carta de Correção..."_s;
-    case stNFeEvento:
-        return u"Enviando Evento..."_s;
-    default:
-        return {};
-    }
+    // By the component's status, in its order; the states after the event show nothing.
+    static const char16_t *const textos[] = {
+        nullptr,
+        u"Verificando Status do servico...",
+        u"Enviando dados da NFe...",
+        u"Recebendo dados da NFe...",
+        nullptr,
+        u"Enviando cancelamento de NFe...",
+        u"Enviando pedido de Inutilização...",
+        u"Consultando Recibo de Lote...",
+        u"Consultando Cadastro...",
+        u"Enviando Email...",
+        u"Enviando Carta de Correção...",
+        u"Enviando Evento...",
+    };
+    if (status == stNFeConsulta && consultaComoEnvio)
+        status = stNFeRecepcao;
+    const int i = int(status);
+    return i >= 0 && i < int(std::size(textos)) && textos[i] ? QString::fromUtf16(textos[i]) : QString();
 }
 
 } // namespace nulvane

@@ -106,6 +106,21 @@ int numeroDoCodigo(const QString &texto)
     return d.size() > 2 ? 99 : d.toInt();
 }
 
+// A one-digit code that indexes its table of descriptions. The description
+// field keeps its text when the code is refused.
+bool confereUmDigito(const QString &codigo, const char16_t *const *tabela, std::size_t n, QString &campo,
+    QString &descricao, const QString &invalido, const QString &caption)
+{
+    campo = TFuncGerais::ZeroEsquerda(codigo, 1);
+    const int i = numeroDoCodigo(codigo);
+    if (i >= int(n)) {
+        mensagem(invalido, caption);
+        return false;
+    }
+    descricao = QString::fromUtf16(tabela[i]);
+    return true;
+}
+
 // Field texts are read through the decimal-comma normaliser, as typed.
 Currency valor(const QString &campo)
 {
@@ -249,26 +264,14 @@ bool Verifica_CsoSn(const QString &lCst, TItemNFe &item)
 
 bool Verifica_Origem(const QString &lOrigem, TItemNFe &item)
 {
-    item.edt_Origem = TFuncGerais::ZeroEsquerda(lOrigem, 1);
-    const int n = numeroDoCodigo(lOrigem);
-    if (n >= int(std::size(kOrigem))) {
-        mensagem(u"Código Inválido para Origem"_s, u"Validação Origem"_s);
-        return false;
-    }
-    item.edt_DescOrigem = QString::fromUtf16(kOrigem[n]);
-    return true;
+    return confereUmDigito(lOrigem, kOrigem, std::size(kOrigem), item.edt_Origem, item.edt_DescOrigem,
+        u"Código Inválido para Origem"_s, u"Validação Origem"_s);
 }
 
 bool Verifica_ModBcSt(const QString &lOrigem, TItemNFe &item)
 {
-    item.edt_ModBcSt = TFuncGerais::ZeroEsquerda(lOrigem, 1);
-    const int n = numeroDoCodigo(lOrigem);
-    if (n >= int(std::size(kModBcSt))) {
-        mensagem(u"Código Inválido p/ Mod BC ST"_s, u"Validação ModBc ST"_s);
-        return false;
-    }
-    item.edt_DescBcSt = QString::fromUtf16(kModBcSt[n]);
-    return true;
+    return confereUmDigito(lOrigem, kModBcSt, std::size(kModBcSt), item.edt_ModBcSt, item.edt_DescBcSt,
+        u"Código Inválido p/ Mod BC ST"_s, u"Validação ModBc ST"_s);
 }
 
 QStringList MatrizCstIpi()
