@@ -253,6 +253,28 @@ TEST_F(Inutilizacao, SettingsThatCannotBeAppliedAreReported)
     }
 }
 
+TEST_F(Inutilizacao, ConfiguraDanfeNeedsThePortraitTemplate)
+{
+    TACBrNFeDANFEFR danfe;
+    const QString modelo = pf.path() + u"Relatorios/DANFeRetrato.fr3"_s;
+    EXPECT_FALSE(ConfiguraDanfe(danfe));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].text, u"Não Achei o Modelo "_s + modelo + u", avise ao Suporte"_s);
+    EXPECT_EQ(dialogs.shown[0].caption, u"Configuração Impressão do DANFE"_s);
+    EXPECT_EQ(danfe.FastFile, QString());
+
+    ASSERT_TRUE(QDir().mkpath(pf.path() + u"Relatorios"_s));
+    ASSERT_TRUE(writeFile(modelo, "<report/>"));
+    EXPECT_TRUE(ConfiguraDanfe(danfe));
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(danfe.FastFile, modelo);
+    EXPECT_EQ(danfe.PathPDF, pf.path() + u"Relatorios"_s);
+    EXPECT_TRUE(danfe.ExibeDadosDocReferenciados);
+    EXPECT_DOUBLE_EQ(danfe.MargemDireita, 0.51);
+    EXPECT_EQ(danfe.CasasQuantidade, 3);
+    EXPECT_EQ(danfe.MascaraValorUnitario, u"#,###,##0.00########"_s);
+}
+
 TEST(InutilizacaoTexto, MotivoFalhaCutsSefazReasonBeforeItsBracket)
 {
     const struct
