@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <optional>
 
+#include <QVarLengthArray>
+
 #include "platform/rtl/Strings.h"
 
 namespace TFuncGerais {
@@ -43,6 +45,56 @@ int elevenMinusRemainder(int sum)
     return d >= 10 ? 0 : d;
 }
 
+// The reduction of So_Numerosv, written once for texts and for the bytes of a
+// day-file field: a Windows-1252 byte is the character of the same code for
+// every character the reduction keeps (digits, "," and ".") or trims (blanks
+// and controls), so the bytes need no decoding.
+using Reduzido = QVarLengthArray<char16_t, 32>;
+
+char16_t codigo(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t codigo(char c)
+{
+    return char16_t(uchar(c));
+}
+
+template <class Texto> void reduzMoeda(const Texto &texto, Programa programa, Reduzido &out)
+{
+    qsizetype b = 0;
+    qsizetype e = texto.size();
+    while (b < e && codigo(texto[b]) <= u' ')
+        ++b;
+    while (e > b && codigo(texto[e - 1]) <= u' ')
+        --e;
+    if (programa == Programa::Pervista) {
+        for (qsizetype i = b; i < e; ++i) {
+            const char16_t c = codigo(texto[i]);
+            if ((c >= u'0' && c <= u'9') || c == u',')
+                out.append(c);
+            else if (c == u'.')
+                out.append(u',');
+        }
+        return;
+    }
+    bool noSeparatorYet = true;
+    for (qsizetype i = e - 1; i >= b; --i) {
+        const char16_t c = codigo(texto[i]);
+        if (c >= u'0' && c <= u'9') {
+            out.append(c);
+        } else if (c == u',') {
+            out.append(c);
+            noSeparatorYet = false;
+        } else if (c == u'.' && noSeparatorYet) {
+            out.append(u',');
+            noSeparatorYet = false;
+        }
+    }
+    std::reverse(out.begin(), out.end());
+}
+
 } // namespace
 
 QString So_NumerosT(const QString &wString)
@@ -58,33 +110,25 @@ QString So_NumerosT(const QString &wString)
 
 QString So_Numerosv(const QString &wString, Programa programa)
 {
-    const QString trimmed = rtl::Trim(wString);
-    QString out;
-    out.reserve(trimmed.size());
-    if (programa == Programa::Pervista) {
-        for (QChar c : trimmed) {
-            if (isDigit(c) || c == u',')
-                out.append(c);
-            else if (c == u'.')
-                out.append(u',');
-        }
-    } else {
-        bool noSeparatorYet = true;
-        for (qsizetype i = trimmed.size() - 1; i >= 0; --i) {
-            const QChar c = trimmed[i];
-            if (isDigit(c)) {
-                out.append(c);
-            } else if (c == u',') {
-                out.append(c);
-                noSeparatorYet = false;
-            } else if (c == u'.' && noSeparatorYet) {
-                out.append(u',');
-                noSeparatorYet = false;
-            }
-        }
-        std::reverse(out.begin(), out.end());
+    Reduzido out;
+    reduzMoeda(QStringView(wString), programa, out);
+    return out.isEmpty() ? QStringLiteral("0")
+                         : QString(reinterpret_cast<const QChar *>(out.data()), out.size());
+}
+
+bool ValorReduzido(QByteArrayView campo, Programa programa, rtl::Currency &valor)
+{
+    // Digits with at most one comma, blanks around them, reduce to themselves
+    // less the blanks: no need to build the reduced text.
+    if (rtl::TryStrToCurrSimples(QLatin1StringView(campo.data(), campo.size()), valor))
+        return true;
+    Reduzido out;
+    reduzMoeda(campo, programa, out);
+    if (out.isEmpty()) {
+        valor = rtl::Currency();
+        return true;
     }
-    return out.isEmpty() ? QStringLiteral("0") : out;
+    return rtl::TryStrToCurr(QStringView(out.data(), out.size()), valor);
 }
 
 QString ZeroEsquerda(const QString &lString, int lTamanho)

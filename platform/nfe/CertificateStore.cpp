@@ -1,6 +1,5 @@
 #include "platform/nfe/CertificateStore.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -8,6 +7,7 @@
 
 #include "platform/nfe/Falhas.h"
 #include "platform/nfe/NFeException.h"
+#include "platform/rtl/FileNames.h"
 
 namespace nfe {
 
@@ -53,7 +53,8 @@ CertificateStore::CertificateStore(const QString &folder)
 
 QString CertificateStore::defaultFolder()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Certificados");
+    // The folder the configuration reader creates beside the programs' other data.
+    return rtl::programFolder() + QStringLiteral("Certificados");
 }
 
 bool CertificateStore::ensureFolder() const

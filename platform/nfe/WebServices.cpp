@@ -121,23 +121,26 @@ QString pastaInu(const TACBrNFe &c)
                                                                 : pasta(c.Configuracoes.Arquivos.PathInu);
 }
 
-// Keeps an exchanged message in a save folder. A file that cannot be written
-// does not undo what SEFAZ already did: it is reported and the call goes on.
-void gravar(const QString &folder, const QString &name, const QByteArray &xml)
+// Keeps an exchanged message in a save folder; the path written, or "" when
+// none was. A file that cannot be written does not undo what SEFAZ already did:
+// it is reported and the call goes on.
+QString gravar(const QString &folder, const QString &name, const QByteArray &xml)
 {
     if (!QDir().mkpath(folder)) {
         qWarning("NF-e: cannot create the save folder %s", qPrintable(folder));
-        return;
+        return {};
     }
     QSaveFile f(rtl::resolveName(folder, name));
-    if (!f.open(QIODevice::WriteOnly) || f.write(comDeclaracao(xml)) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(comDeclaracao(xml)) < 0 || !f.commit()) {
         qWarning("NF-e: cannot write %s", qPrintable(f.fileName()));
+        return {};
+    }
+    return f.fileName();
 }
 
-void salvar(const TACBrNFe &c, const QString &folder, const QString &name, const QByteArray &xml)
+QString salvar(const TACBrNFe &c, const QString &folder, const QString &name, const QByteArray &xml)
 {
-    if (c.Configuracoes.Geral.Salvar)
-        gravar(folder, name, xml);
+    return c.Configuracoes.Geral.Salvar ? gravar(folder, name, xml) : QString();
 }
 
 QString arquivoCAs(const TACBrNFe &c, const QString &configurado)
@@ -449,12 +452,16 @@ bool TNFeStatusServico::Executar()
         + QByteArray::number(tpAmbDe(c)) + "</tpAmb><cUF>"
         + QByteArray::number(nfe::codigoUF(c.Configuracoes.WebServices.UF.value()))
         + "</cUF><xServ>STATUS</xServ></consStatServ>";
-    // Named with a "-": the parameters form deletes "*-*.*" from the save folder
-    // after its test.
+    // Kept as they were written, before the exchange can fail, so that the
+    // parameters form removes its test's files and no others.
     const QString hora = rtl::FormatDateTime(u"yyyymmddhhnnss"_s, rtl::Now());
-    salvar(c, pastaSalvar(c), hora + u"-ped-sta.xml"_s, msg);
+    const auto guarda = [this](const QString &path) {
+        if (!path.isEmpty())
+            ArquivosSalvos << path;
+    };
+    guarda(salvar(c, pastaSalvar(c), hora + u"-ped-sta.xml"_s, msg));
     const Resposta r = chamar(c, transp, kStatus, msg);
-    salvar(c, pastaSalvar(c), hora + u"-sta.xml"_s, r.xml);
+    guarda(salvar(c, pastaSalvar(c), hora + u"-sta.xml"_s, r.xml));
     cStat = inteiro(r.ret, "cStat");
     xMotivo = nfe::childText(r.ret, "xMotivo");
     verAplic = nfe::childText(r.ret, "verAplic");

@@ -25,6 +25,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TACBrNFe;
 
@@ -128,6 +129,9 @@ struct TNFeInutilizacao
 class TNFeStatusServico
 {
 public:
+    // The request and answer files the last Executar kept (Geral.Salvar), as
+    // written; the request's also when the exchange then failed.
+    QStringList ArquivosSalvos;
     int cStat = 0;
     QString xMotivo;
     QString verAplic;

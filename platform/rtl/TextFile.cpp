@@ -79,6 +79,15 @@ bool TextLineReader::open(const QString &path)
 
 bool TextLineReader::readLine(QString &line)
 {
+    QByteArrayView bytes;
+    if (!readLineBytes(bytes))
+        return false;
+    decodeWin1252(bytes, line);
+    return true;
+}
+
+bool TextLineReader::readLineBytes(QByteArrayView &line)
+{
     Impl &d = *m_d;
     for (;;) {
         const char *start = d.buffer.constData() + d.begin;
@@ -93,12 +102,12 @@ bool TextLineReader::readLine(QString &line)
         }
         if (cr) {
             const qsizetype length = cr - start;
-            decodeWin1252(QByteArrayView(start, length), line);
+            line = QByteArrayView(start, length);
             d.begin += length + (cr + 1 == lf ? 2 : 1);
             return true;
         }
         if (lf) {
-            decodeWin1252(QByteArrayView(start, scan), line);
+            line = QByteArrayView(start, scan);
             d.begin += scan + 1;
             return true;
         }
@@ -107,7 +116,7 @@ bool TextLineReader::readLine(QString &line)
     }
     // The last line of a file without a line end still counts.
     if (d.begin < d.end) {
-        decodeWin1252(QByteArrayView(d.buffer.constData() + d.begin, d.end - d.begin), line);
+        line = QByteArrayView(d.buffer.constData() + d.begin, d.end - d.begin);
         d.begin = d.end;
         return true;
     }

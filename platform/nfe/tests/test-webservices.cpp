@@ -634,18 +634,36 @@ TEST_F(WebServices, StatusServicoAnswersWithoutRaisingForAStoppedService)
     EXPECT_EQ(nfe->WebServices.StatusServico.cStat, 107);
     EXPECT_EQ(nfe->WebServices.StatusServico.xMotivo, u"Servico em Operacao"_s);
     EXPECT_EQ(statuses, (QList<int> { stNFeStatusServico, stIdle }));
-    // Every saved exchange has a "-" in its name (the parameters form deletes "*-*.*").
-    const QStringList files = QDir(salvar()).entryList(QDir::Files);
-    ASSERT_EQ(files.size(), 2);
-    for (const QString &f : files)
-        EXPECT_TRUE(f.contains(u'-')) << f.toStdString();
+    // The call names the files it kept, which the parameters form removes.
+    const auto kept = [this] {
+        QStringList names;
+        for (const QString &path : nfe->WebServices.StatusServico.ArquivosSalvos) {
+            EXPECT_EQ(QFileInfo(path).absolutePath(), salvar());
+            EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+            names << QFileInfo(path).fileName();
+        }
+        return names;
+    };
+    const QStringList first = kept();
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_TRUE(first[0].endsWith(u"-ped-sta.xml"_s)) << first[0].toStdString();
+    EXPECT_TRUE(first[1].endsWith(u"-sta.xml"_s)) << first[1].toStdString();
+    EXPECT_EQ(QDir(salvar()).entryList(QDir::Files, QDir::Name), first);
 
     sim.push(Service::StatusServico, Step::refuse(109, u"Servico Paralisado sem Previsao"_s));
     ASSERT_EQ(raised([this] { nfe->WebServices.StatusServico.Executar(); }), QString());
     EXPECT_EQ(nfe->WebServices.StatusServico.cStat, 109);
 
+    // A failed exchange still names the request it kept.
     sim.push(Service::StatusServico, Step::httpError(500));
     EXPECT_TRUE(tentarNoProximoCiclo(raised([this] { nfe->WebServices.StatusServico.Executar(); })));
+    const QStringList failed = kept();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].endsWith(u"-ped-sta.xml"_s)) << failed[0].toStdString();
+
+    nfe->Configuracoes.Geral.Salvar = false;
+    ASSERT_EQ(raised([this] { nfe->WebServices.StatusServico.Executar(); }), QString());
+    EXPECT_TRUE(nfe->WebServices.StatusServico.ArquivosSalvos.isEmpty());
 }
 
 // A timer that fires while a send waits, for the answer or between the receipt
