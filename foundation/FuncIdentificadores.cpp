@@ -11,11 +11,6 @@
 namespace TFuncGerais {
 namespace {
 
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 // Sum of text[i] times weights[i]; nothing when the text is too short or a
 // character is not a digit.
 std::optional<int> weightedSum(const QString &text, std::initializer_list<int> weights)
@@ -25,7 +20,7 @@ std::optional<int> weightedSum(const QString &text, std::initializer_list<int> w
     int sum = 0;
     qsizetype i = 0;
     for (int w : weights) {
-        if (!isDigit(text[i]))
+        if (!rtl::isAsciiDigit(text[i]))
             return std::nullopt;
         sum += (text[i].unicode() - u'0') * w;
         ++i;
@@ -72,7 +67,7 @@ template <class Texto> void reduzMoeda(const Texto &texto, Programa programa, Re
     if (programa == Programa::Pervista) {
         for (qsizetype i = b; i < e; ++i) {
             const char16_t c = codigo(texto[i]);
-            if ((c >= u'0' && c <= u'9') || c == u',')
+            if (rtl::isAsciiDigit(c) || c == u',')
                 out.append(c);
             else if (c == u'.')
                 out.append(u',');
@@ -82,7 +77,7 @@ template <class Texto> void reduzMoeda(const Texto &texto, Programa programa, Re
     bool noSeparatorYet = true;
     for (qsizetype i = e - 1; i >= b; --i) {
         const char16_t c = codigo(texto[i]);
-        if (c >= u'0' && c <= u'9') {
+        if (rtl::isAsciiDigit(c)) {
             out.append(c);
         } else if (c == u',') {
             out.append(c);
@@ -103,7 +98,7 @@ QString So_NumerosT(const QString &wString)
     QString digits;
     digits.reserve(trimmed.size());
     for (QChar c : trimmed)
-        if (isDigit(c))
+        if (rtl::isAsciiDigit(c))
             digits.append(c);
     return digits.isEmpty() ? QStringLiteral("0") : digits;
 }
@@ -171,7 +166,7 @@ QString mascaraCPF(const QString &CPF)
 bool isCNPJ(const QString &CNPJ)
 {
     const QString t = AcertaInscricao(CNPJ, 14);
-    if (t.size() != 14 || (allSameCharacter(t) && isDigit(t[0])))
+    if (t.size() != 14 || (allSameCharacter(t) && rtl::isAsciiDigit(t[0])))
         return false;
     const auto modulo11 = [](int sum) {
         const int r = sum % 11;
@@ -198,7 +193,7 @@ QString RemoveSeparadoresMascara(const QString &texto)
 bool isCPF(const QString &CPF)
 {
     const QString t = AcertaInscricao(RemoveSeparadoresMascara(CPF), 11);
-    if (t.size() != 11 || (allSameCharacter(t) && isDigit(t[0])))
+    if (t.size() != 11 || (allSameCharacter(t) && rtl::isAsciiDigit(t[0])))
         return false;
     // Weights 10..2 and 11..2; as numbers, since 10 and 11 take two places.
     const auto first = weightedSum(t, { 10, 9, 8, 7, 6, 5, 4, 3, 2 });
@@ -215,7 +210,7 @@ QString Dv_NFe(const QString &lNumNota)
     int sum = 0;
     for (qsizetype i = 0; i < weights.size(); ++i) {
         const QString piece = rtl::Copy(lNumNota, i + 1, 1);
-        if (piece.isEmpty() || !isDigit(piece[0]))
+        if (piece.isEmpty() || !rtl::isAsciiDigit(piece[0]))
             throw rtl::EConvertError(
                 QStringLiteral("'%1' is not a valid integer value").arg(piece).toStdString());
         sum += (piece[0].unicode() - u'0') * (weights[i].unicode() - u'0');

@@ -65,12 +65,12 @@ QString IdentidadeGemea(const QString &nome)
 
 bool DiaValido(const QString &dia)
 {
-    return dia.size() == 6 && nfe::soDigitos(dia);
+    return dia.size() == 6 && rtl::allAsciiDigits(dia);
 }
 
 bool ChaveValida(const QString &chave)
 {
-    return chave.size() == 44 && nfe::soDigitos(chave);
+    return chave.size() == 44 && rtl::allAsciiDigits(chave);
 }
 
 QString PastaDia(const QString &gravacao, const QString &dia)

@@ -147,6 +147,12 @@ HttpsResponse HttpsClient::post(const QUrl &url, const QByteArray &body, const Q
             sslErrors << e.errorString();
     });
 
+    // The answer is read as it arrives and cut off at kMaxAnswerBytes, so that
+    // nothing beyond that is ever held, whatever the server sends or declares.
+    QByteArray answer;
+    bool tooLarge = false;
+    reply->setReadBufferSize(256 * 1024);
+
     bool timedOut = false;
     QEventLoop loop;
     QTimer timer;
@@ -157,12 +163,32 @@ HttpsResponse HttpsClient::post(const QUrl &url, const QByteArray &body, const Q
         reply->abort();
         loop.quit();
     });
+    const auto refuseTooLarge = [&] {
+        tooLarge = true;
+        reply->abort();
+        loop.quit();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!tooLarge && declared.isValid() && declared.toLongLong() > kMaxAnswerBytes)
+            refuseTooLarge();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        if (tooLarge)
+            return;
+        if (answer.size() + reply->bytesAvailable() > kMaxAnswerBytes)
+            refuseTooLarge();
+        else
+            answer += reply->readAll();
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
 
+    if (tooLarge)
+        return failed(Failure::TooLarge, host);
     if (timedOut) {
         HttpsResponse r = failed(Failure::TimedOut, host);
         r.timeoutMs = timeoutMs;
@@ -171,15 +197,22 @@ HttpsResponse HttpsClient::post(const QUrl &url, const QByteArray &body, const Q
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
-    const QByteArray answer = reply->readAll();
+    if (answer.size() + reply->bytesAvailable() > kMaxAnswerBytes)
+        return failed(Failure::TooLarge, host);
+    answer += reply->readAll();
     if (status >= 300) {
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         return failed(Failure::HttpStatus, host, reason, status, answer);
     }
     if (reply->error() != QNetworkReply::NoError || status == 0) {
+        // Qt's text already names the first TLS error: each reason is told once.
         QString detail = reply->errorString();
-        if (!sslErrors.isEmpty())
-            detail += u": "_s + sslErrors.join(u"; "_s);
+        QStringList more;
+        for (const QString &e : std::as_const(sslErrors))
+            if (!detail.contains(e) && !more.contains(e))
+                more << e;
+        if (!more.isEmpty())
+            detail += u"; "_s + more.join(u"; "_s);
         const Failure kind = failureOf(reply->error());
         return failed(kind == Failure::None ? Failure::Network : kind, host, detail, status, answer);
     }

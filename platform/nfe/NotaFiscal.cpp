@@ -14,6 +14,7 @@
 #include "platform/nfe/TACBrNFe.h"
 #include "platform/nfe/XmlDocument.h"
 #include "platform/nfe/XmlSigner.h"
+#include "platform/rtl/Strings.h"
 
 using namespace nfe;
 
@@ -131,7 +132,7 @@ void NotaFiscal::LoadFromString(const QByteArray &xml)
     // The programs name files and folders after the key of infNFe.ID: it must be
     // 44 digits before anything reads it (its check digit is SEFAZ's to judge).
     const QString id = attribute(infNFe, "Id");
-    if (!id.startsWith(u"NFe") || id.size() != 47 || !soDigitos(id.mid(3)))
+    if (!id.startsWith(u"NFe") || id.size() != 47 || !rtl::allAsciiDigits(id.mid(3)))
         throw EACBrNFeException(QStringLiteral("Chave de acesso inválida no Id de infNFe: ") + id.left(60));
 
     // The element's own text where the file is UTF-8, so its bytes stay as signed.

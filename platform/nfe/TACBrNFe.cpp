@@ -11,6 +11,7 @@
 #include "platform/nfe/XmlDocument.h"
 #include "platform/nfe/XmlSigner.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
 
 namespace {
 
@@ -292,11 +293,11 @@ QByteArray TEventoNFe::GerarXML(int idLote)
         if (!nfe::chaveValida(chave))
             throw EACBrNFeException(QStringLiteral("Chave de acesso inválida no evento: ") + chave);
         QString autor = e.CNPJ.trimmed();
-        const bool cpf = autor.size() == 11 && nfe::soDigitos(autor);
+        const bool cpf = autor.size() == 11 && rtl::allAsciiDigits(autor);
         if (!cpf && !nfe::cnpjValido(autor))
             throw EACBrNFeException(QStringLiteral("CNPJ: ") + autor + QStringLiteral(", inválido."));
         const QString nProt = e.detEvento.nProt.trimmed();
-        if (nProt.size() != 15 || !nfe::soDigitos(nProt))
+        if (nProt.size() != 15 || !rtl::allAsciiDigits(nProt))
             throw EACBrNFeException(QStringLiteral("Protocolo de autorização inválido no evento: ") + nProt);
         const QString just = m_owner->TratarTexto(e.detEvento.xJust.simplified());
         if (just.size() < 15 || just.size() > 255)

@@ -19,6 +19,7 @@
 #include "platform/rtl/Dialogs.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/IniFile.h"
+#include "platform/rtl/Strings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -335,7 +336,7 @@ void consultarChave(TACBrNFe &c, const net::HttpsSettings &transp, TNFeConsulta 
     con.digVal.clear();
     con.RetornoWS.clear();
     con.protNFe.clear();
-    if (key.size() != 44 || !std::all_of(key.begin(), key.end(), [](QChar ch) { return ch.isDigit(); }))
+    if (key.size() != 44 || !rtl::allAsciiDigits(key))
         throw EACBrNFeException(u"Chave de acesso inválida: \"%1\""_s.arg(key));
 
     const QByteArray msg = "<consSitNFe " + kNs + " versao=\"4.00\"><tpAmb>" + QByteArray::number(tpAmbDe(c))
@@ -525,8 +526,7 @@ bool TACBrNFe::Enviar(const QString &ALote, bool /*Imprimir*/, bool Sincrono, bo
     Progresso progresso(*this, stNFeRecepcao);
 
     const QString lote = ALote.trimmed();
-    if (lote.isEmpty() || lote.size() > 15
-        || !std::all_of(lote.begin(), lote.end(), [](QChar ch) { return ch.isDigit(); }))
+    if (lote.size() > 15 || !rtl::allAsciiDigits(lote))
         throw EACBrNFeException(u"Número do lote inválido: \"%1\""_s.arg(ALote));
     if (NotasFiscais.Count() == 0)
         throw EACBrNFeException(u"Nenhuma NF-e carregada para enviar"_s);
@@ -564,7 +564,7 @@ bool TACBrNFe::Enviar(const QString &ALote, bool /*Imprimir*/, bool Sincrono, bo
     if (env.cStat == 103) {
         env.Recibo = nfe::childText(nfe::firstChild(r.ret, "infRec"), "nRec").trimmed();
         // The receipt names saved files and goes into the next message: digits only.
-        if (env.Recibo.size() > 15 || !nfe::soDigitos(env.Recibo))
+        if (env.Recibo.size() > 15 || !rtl::allAsciiDigits(env.Recibo))
             throw EACBrNFeException(nfe::falhas::reciboInvalido());
         const Resposta rr = consultarRecibo(*this, transp, WebServices.Retorno, env.Recibo);
         env.cStat = WebServices.Retorno.cStat;
@@ -663,8 +663,8 @@ bool TACBrNFe::EnviarEvento(int idLote)
     for (const TRetEventoItem &item : std::as_const(ret.retEvento)) {
         const TRetInfEvento &ri = item.RetInfEvento;
         // SEFAZ's key and event code name saved files: only as the layout has them.
-        if (ri.chNFe.size() != 44 || !nfe::soDigitos(ri.chNFe) || ri.tpEvento.size() != 6
-            || !nfe::soDigitos(ri.tpEvento))
+        if (ri.chNFe.size() != 44 || !rtl::allAsciiDigits(ri.chNFe) || ri.tpEvento.size() != 6
+            || !rtl::allAsciiDigits(ri.tpEvento))
             continue;
         salvar(*this, pastaSalvar(*this), ri.chNFe + QString::number(ri.nSeqEvento) + u"-eve.XML"_s, r.xml);
         const bool aceito = nfe::cStatEventoRegistrado(ri.cStat);

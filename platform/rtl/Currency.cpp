@@ -199,7 +199,7 @@ bool parseCurrency(QStringView s, qint64 &raw)
     bool inDecimals = false;
     for (; i < e; ++i) {
         const char16_t c = s[i].unicode();
-        if (c >= u'0' && c <= u'9') {
+        if (isAsciiDigit(s[i])) {
             anyDigit = true;
             const int d = c - u'0';
             if (inDecimals) {
@@ -257,14 +257,14 @@ bool parsePlain(QLatin1StringView s, qint64 &raw)
     qint64 whole = 0;
     int wholeDigits = 0;
     const char *p = b;
-    for (; p < e && *p >= '0' && *p <= '9'; ++p) {
+    for (; p < e && isAsciiDigit(*p); ++p) {
         whole = whole * 10 + (*p - '0');
         ++wholeDigits;
     }
     qint64 frac = 0;
     int decimals = 0;
     if (p < e && *p == ',') {
-        for (++p; p < e && *p >= '0' && *p <= '9'; ++p) {
+        for (++p; p < e && isAsciiDigit(*p); ++p) {
             frac = frac * 10 + (*p - '0');
             ++decimals;
         }

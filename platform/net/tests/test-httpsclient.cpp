@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -72,6 +73,18 @@ struct Fixture
     HttpsTestServer server;
     bool started = false;
 };
+
+// True when no reason of Qt's detail is told twice ("X: X").
+bool eachReasonOnce(const QString &detail)
+{
+    QStringList seen;
+    for (const QString &part : detail.split(QRegularExpression(u"[:;] "_s), Qt::SkipEmptyParts)) {
+        if (seen.contains(part.trimmed()))
+            return false;
+        seen << part.trimmed();
+    }
+    return true;
+}
 
 HttpAnswer okAnswer(const QByteArray &body = "<ok/>")
 {
@@ -150,7 +163,46 @@ TEST(HttpsClient, TransportFailuresComeBackByKind)
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.failure, c.expected) << r.detail.toStdString();
         EXPECT_EQ(r.host, u"127.0.0.1"_s);
+        EXPECT_FALSE(r.detail.isEmpty());
+        EXPECT_TRUE(eachReasonOnce(r.detail)) << r.detail.toStdString();
         EXPECT_EQ(f.calls.load() > 0, c.reachesHandler);
+    }
+}
+
+// An answer no SEFAZ or backend answer comes near, declared or not, is cut off
+// at the cap: the call returns a failure at once and reads no further.
+TEST(HttpsClient, AnswerBeyondTheCapIsCutOff)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 bytes;
+        bool declared;
+        bool read;
+    };
+    const qint64 cap = net::kMaxAnswerBytes;
+    const qint64 huge = qint64(1) << 30;
+    for (const Case &c :
+        { Case { "1 GiB declared", huge, true, false }, Case { "1 GiB undeclared", huge, false, false },
+            Case { "exactly the cap", cap, false, true } }) {
+        SCOPED_TRACE(c.name);
+        HttpAnswer a = okAnswer(QByteArray(64 * 1024, 'x'));
+        a.streamedBytes = c.bytes;
+        a.declareLength = c.declared;
+        Fixture f(a);
+        const net::HttpsResponse r
+            = net::HttpsClient(clientSettings(60000)).post(urlOf(f.server), "<x/>", kSoap);
+        if (c.read) {
+            ASSERT_TRUE(r.ok) << r.detail.toStdString();
+            EXPECT_EQ(r.body.size(), cap);
+            continue;
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.failure, net::Failure::TooLarge);
+        EXPECT_TRUE(r.body.isEmpty());
+        // What the server managed to hand over before the client stopped: the
+        // cap and what the sockets buffer, far from the whole answer.
+        EXPECT_LT(f.server.bytesStreamed(), cap + 32 * 1024 * 1024) << f.server.bytesStreamed();
     }
 }
 

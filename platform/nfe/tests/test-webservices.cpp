@@ -356,6 +356,29 @@ TEST_F(WebServices, ServiceMissingFromTheTableIsTryAgain)
     EXPECT_TRUE(sim.requests().isEmpty());
 }
 
+// A key or a lot number with a digit of another script is refused before it is
+// sent or names a file: written out it would be "?".
+TEST_F(WebServices, DigitsOfAnotherScriptAreNoDigits)
+{
+    const QString key = load(52);
+    QString foreign = key;
+    foreign[43] = QChar(u'\u0663'); // Arabic-Indic three
+    const QStringList raisedTexts = {
+        raised([&] {
+            nfe->WebServices.Consulta.NFeChave = foreign;
+            nfe->WebServices.Consulta.Executar();
+        }),
+        raised([&] { nfe->Consultar(foreign); }),
+        raised([this] { nfe->Enviar(u"1\u0663"_s, true, true, false); }),
+    };
+    for (const QString &text : raisedTexts) {
+        EXPECT_TRUE(text.contains(u"inválid"_s)) << text.toStdString();
+        EXPECT_FALSE(tentarNoProximoCiclo(text)) << text.toStdString();
+    }
+    EXPECT_TRUE(sim.requests().isEmpty());
+    EXPECT_TRUE(QDir(salvar()).entryList(QDir::Files).isEmpty());
+}
+
 // What a server answers never becomes a path unchecked: a receipt or an event
 // key that is not the layout's digits names no saved file, inside the save
 // folder or outside it; and an answer about another key is no answer about ours.
