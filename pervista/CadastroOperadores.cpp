@@ -4,6 +4,7 @@
 #include "foundation/FuncArquivos.h"
 #include "foundation/FuncEmbaralhador.h"
 #include "foundation/FuncIdentificadores.h"
+#include "pervista/Foco.h"
 #include "pervista/PastaGravacao.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FileNames.h"
@@ -191,7 +192,7 @@ void TCadastro_Operadores::ColorButton3Click()
     Habilita();
     ColorButton2->setEnabled(false);
     ColorButton3->setEnabled(false);
-    edtNomeSP->setFocus();
+    Pervista::Foca(edtNomeSP);
 }
 
 void TCadastro_Operadores::Maiusculas(QObject *, QChar &Key)
@@ -208,7 +209,7 @@ void TCadastro_Operadores::Maiusculas(QObject *, QChar &Key)
     bSenhaGerada = false;
     edtSenhaSP->clear();
     edtSenhaSP->setEnabled(true);
-    edtSenhaSP->setFocus();
+    Pervista::Foca(edtSenhaSP);
 }
 
 void TCadastro_Operadores::ColoridoConfSPClick()
@@ -216,12 +217,12 @@ void TCadastro_Operadores::ColoridoConfSPClick()
     const QString nome = nomeDigitado(edtNomeSP->text());
     if (nome.size() < 5) {
         Mensagem(u"Informe o Nome com pelo Menos 5 Letras"_s, u"Nome do Operador/Supervisor"_s);
-        edtNomeSP->setFocus();
+        Pervista::Foca(edtNomeSP);
         return;
     }
     const QChar funcao = cbbFuncao->currentText().at(0);
     if (!Confirma(u"Confirma Gravação do "_s + cbbFuncao->currentText())) {
-        edtNomeSP->setFocus();
+        Pervista::Foca(edtNomeSP);
         return;
     }
     if (!Pervista::ChecaPastaGravacao())
@@ -270,7 +271,7 @@ void TCadastro_Operadores::ColoridoConfSPClick()
     if (ColorButton3->isEnabled())
         ColorButton3->setFocus();
     else
-        edtNomeSP->setFocus();
+        Pervista::Foca(edtNomeSP);
 }
 
 void TCadastro_Operadores::ColorButton2Click()

@@ -190,9 +190,10 @@ TEST_F(CadastroOperadoresTest, RefusalsWriteNothing)
     EXPECT_EQ(dialogs.shown[0].caption, u"Nome do Operador/Supervisor"_s);
     EXPECT_TRUE(nome->hasFocus());
 
-    // No to the confirmation.
+    // No to the confirmation. The name came back selected: typing replaces it.
     dialogs.clear();
-    QTest::keyClicks(nome, u" LUIZ"_s);
+    EXPECT_EQ(nome->selectedText(), u"JOSE"_s);
+    digita(nome, u"JOSE LUIZ"_s);
     dialogs.confirmAnswers = { false };
     clica(*form, "ColoridoConfSP");
     EXPECT_EQ(dialogs.texts(), QStringList { u"Confirma Gravação do O-Operador"_s });
