@@ -220,6 +220,9 @@ const Chave kChaves[] = {
     chave(sEmitente, u"Emit_Cidade"_s, &O::Emit_Cidade).depois().soLida(),
     chave(sEmitente, u"Emit_CodCidade"_s, &O::Emit_CodCidade).depois().soLida(),
     chave(sServidorWeb, u"ServWeb"_s, &O::ServWeb).depois().soGerenciador(),
+    chave(sServidorWeb, u"URL_API"_s, &O::URL_API).depois().soGerenciador(),
+    chave(sServidorWeb, u"Chave_API"_s, &O::Chave_API).como(Valor::Senha).depois().soGerenciador(),
+    chave(sServidorWeb, u"CA_API"_s, &O::CA_API).depois().soGerenciador(),
 };
 
 const Chave &chaveDe(QString TObjetoIni::*propriedade)
@@ -327,6 +330,15 @@ QString GravaIniFile(const QString &, Programa programa)
     if (!ini.loaded() && QFileInfo::exists(arquivo))
         throw std::runtime_error(
             u"Não foi possível ler o arquivo de configuração %1"_s.arg(arquivo).toStdString());
+    // A password the scrambler cannot keep would come back without its refused
+    // characters, and the next start could not log in: nothing is written.
+    for (const Chave &c : kChaves) {
+        if (c.valor != Valor::Senha || !inclui(c.gravadaPor, programa))
+            continue;
+        const QString recusa = RecusaSenhaBanco(o->*c.propriedade);
+        if (!recusa.isEmpty())
+            throw std::runtime_error(recusa.toStdString());
+    }
 
     // The local save folders are the saving program's, whatever they held.
     for (const Chave &c : kChaves)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QMutexLocker>
+#include <QTemporaryFile>
 
 #include "platform/nfe/NFeException.h"
 #include "platform/nfe/SchemaValidator.h"
@@ -123,6 +124,18 @@ QString serviceName(Service s)
 {
     const ServiceInfo *i = infoOf(s);
     return i ? QString::fromLatin1(i->name) : u"Desconhecido"_s;
+}
+
+QByteArray servicesTable(quint16 port, const QString &caPem)
+{
+    QByteArray ini = "[TLS]\r\nArquivoCAs=" + caPem.toUtf8() + "\r\n[SP_Homologacao]\r\n";
+    for (Service s : { Service::Autorizacao, Service::RetAutorizacao, Service::ConsultaProtocolo,
+             Service::RecepcaoEvento, Service::Inutilizacao, Service::StatusServico })
+        ini += serviceName(s).toUtf8() + "=https://127.0.0.1:" + QByteArray::number(port) + "/ws/"
+            + serviceName(s).toUtf8() + ".asmx\r\n";
+    ini += "QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\r\n"
+           "urlChave=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\r\n";
+    return ini;
 }
 
 // The answers, built while the simulator's lock is held.
@@ -722,7 +735,18 @@ HttpAnswer SefazSim::handle(const HttpRequest &req)
     } else {
         if (rec.service == Service::Autorizacao || rec.service == Service::RecepcaoEvento
             || rec.service == Service::Inutilizacao) {
-            const nfe::XmlSigner::Verification v = nfe::XmlSigner::verify(message, { m_options.clientCaPem });
+            // SEFAZ holds the intermediate CAs of ICP-Brasil; here they are the
+            // ones the store presented in the handshake, which chained to the root.
+            QTemporaryFile intermediarias;
+            QStringList confiaveis { m_options.clientCaPem };
+            QByteArray pem;
+            for (const QSslCertificate &c : req.peerChain)
+                if (c != req.peerCertificate)
+                    pem += c.toPem();
+            if (!pem.isEmpty() && intermediarias.open() && intermediarias.write(pem) == pem.size()
+                && intermediarias.flush())
+                confiaveis << intermediarias.fileName();
+            const nfe::XmlSigner::Verification v = nfe::XmlSigner::verify(message, confiaveis);
             logic.signatureOk = v.ok && v.signatures > 0;
             logic.signatureError = v.error;
         }

@@ -45,6 +45,8 @@ net::HttpsSettings clientSettings(int timeoutMs = 5000)
     s.caCertificates = net::loadCaBundle(pki.caCertPem);
     s.localCertificate = QSslCertificate(readFile(pki.storeCertPem));
     s.privateKey = QSslKey(readFile(pki.storeKeyPem), QSsl::Rsa);
+    // The store certificate comes from an intermediate CA; the servers hold the root.
+    s.localChain = { s.localCertificate, QSslCertificate(readFile(pki.intermediateCaCertPem)) };
     s.timeoutMs = timeoutMs;
     return s;
 }
@@ -112,6 +114,19 @@ TEST(HttpsClient, PostsOverMutualTlsAndReturnsTheBody)
     EXPECT_EQ(f.last.peerCertificate, QSslCertificate(readFile(TestPki::shared().storeCertPem)));
 }
 
+// The extra header fields reach the server byte for byte, not encoded.
+TEST(HttpsClient, SendsTheExtraHeadersAsGiven)
+{
+    Fixture f(okAnswer());
+    net::HttpsSettings s = clientSettings();
+    s.headers = { { "apikey", "eyJ.a+b/c=%20" }, { "Authorization", "Bearer eyJ.a+b/c=%20" } };
+    const net::HttpsResponse r = net::HttpsClient(s).post(urlOf(f.server), "{}", "application/json");
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    EXPECT_EQ(f.last.headers.value("apikey"), "eyJ.a+b/c=%20");
+    EXPECT_EQ(f.last.headers.value("authorization"), "Bearer eyJ.a+b/c=%20");
+    EXPECT_EQ(f.last.headers.value("content-type"), "application/json");
+}
+
 // Every way the exchange can fail comes back as a failure of its kind, never as
 // an answer the caller would read as the server's.
 TEST(HttpsClient, TransportFailuresComeBackByKind)
@@ -139,8 +154,11 @@ TEST(HttpsClient, TransportFailuresComeBackByKind)
             [](net::HttpsSettings &s) {
                 s.localCertificate = QSslCertificate();
                 s.privateKey = QSslKey();
+                s.localChain.clear();
             },
             Failure::Closed, false }, // TLS 1.3 tells it after the handshake
+        { "client certificate without its intermediate CA", okAnswer(), false,
+            [](net::HttpsSettings &s) { s.localChain.clear(); }, Failure::Closed, false },
 
         { "connection dropped by the server", drop, false, nullptr, Failure::Closed, true },
         { "HTTP error status", http503, false, nullptr, Failure::HttpStatus, true },
@@ -184,7 +202,7 @@ TEST(HttpsClient, AnswerBeyondTheCapIsCutOff)
     const qint64 huge = qint64(1) << 30;
     for (const Case &c :
         { Case { "1 GiB declared", huge, true, false }, Case { "1 GiB undeclared", huge, false, false },
-            Case { "exactly the cap", cap, false, true } }) {
+            Case { "exactly the cap, declared", cap, true, true } }) {
         SCOPED_TRACE(c.name);
         HttpAnswer a = okAnswer(QByteArray(64 * 1024, 'x'));
         a.streamedBytes = c.bytes;
@@ -193,12 +211,12 @@ TEST(HttpsClient, AnswerBeyondTheCapIsCutOff)
         const net::HttpsResponse r
             = net::HttpsClient(clientSettings(60000)).post(urlOf(f.server), "<x/>", kSoap);
         if (c.read) {
-            ASSERT_TRUE(r.ok) << r.detail.toStdString();
+            ASSERT_TRUE(r.ok) << int(r.failure) << ' ' << r.detail.toStdString();
             EXPECT_EQ(r.body.size(), cap);
             continue;
         }
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.failure, net::Failure::TooLarge);
+        EXPECT_EQ(r.failure, net::Failure::TooLarge) << r.detail.toStdString();
         EXPECT_TRUE(r.body.isEmpty());
         // What the server managed to hand over before the client stopped: the
         // cap and what the sockets buffer, far from the whole answer.
@@ -212,6 +230,7 @@ TEST(HttpsClient, ClientWithoutCertificateIsRefusedDuringTheHandshake)
     net::HttpsSettings s = clientSettings();
     s.localCertificate = QSslCertificate();
     s.privateKey = QSslKey();
+    s.localChain.clear();
     const net::HttpsResponse r = net::HttpsClient(s).post(urlOf(f.server), "<x/>", kSoap);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.httpStatus, 0);
