@@ -2,7 +2,7 @@
 
 #include "foundation/ColorButton.h"
 #include "foundation/FuncIdentificadores.h"
-#include "pervista/Foco.h"
+#include "pervista/ControlesEditores.h"
 #include "pervista/PastaGravacao.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Strings.h"
@@ -27,37 +27,6 @@ const QString kCaptionCodigo = u"Código da Finalizadora"_s;
 const QString kNaoPermitida = u"EXCLUSÃO NÃO PERMITIDA"_s;
 const QString kExclusao = u"Exclusão de Registro"_s;
 
-bool ehErro(const QString &resultado)
-{
-    return resultado.startsWith(u"ERR"_s);
-}
-
-QLabel *rotulo(const QString &nome, const QString &texto, const QRect &onde, QWidget *pai)
-{
-    auto *label = new QLabel(texto, pai);
-    label->setObjectName(nome);
-    label->setGeometry(onde);
-    return label;
-}
-
-vcl::Edit *campo(const QString &nome, int limite, const QRect &onde, QWidget *pai)
-{
-    auto *edit = new vcl::Edit(pai);
-    edit->setObjectName(nome);
-    edit->setGeometry(onde);
-    edit->setTypingLimit(limite);
-    edit->setEnabled(false);
-    return edit;
-}
-
-TColorButton *botao(const QString &nome, const QString &texto, const QRect &onde, QWidget *pai)
-{
-    auto *b = new TColorButton(texto, pai);
-    b->setObjectName(nome);
-    b->setGeometry(onde);
-    return b;
-}
-
 } // namespace
 
 TCadastro_Finalizadoras::TCadastro_Finalizadoras(QWidget *AOwner)
@@ -66,18 +35,15 @@ TCadastro_Finalizadoras::TCadastro_Finalizadoras(QWidget *AOwner)
     setWindowTitle(u"Cadastro de Modalidades de Pagamento - Finalizadoras"_s);
     resize(692, 379);
 
-    img1 = new vcl::ClickableImage(this);
-    img1->setObjectName(u"img1"_s);
-    img1->setGeometry(0, 0, 692, 379);
-    img1->setPicture(QPixmap(u":/pervista/imagens/fundo.png"_s), true);
+    img1 = Pervista::Fundo(this, { 692, 379 });
 
-    lblCodigo = rotulo(u"lblCodigo"_s, u"Código da Finalizadora"_s, { 24, 16, 160, 18 }, this);
-    edtCodigo = campo(u"edtCodigo"_s, 3, { 24, 36, 80, 24 }, this);
+    lblCodigo = Pervista::Rotulo(u"lblCodigo"_s, u"Código da Finalizadora"_s, { 24, 16, 160, 18 }, this);
+    edtCodigo = Pervista::Campo(u"edtCodigo"_s, 3, { 24, 36, 80, 24 }, this);
     edtCodigo->setNumbersOnly(true);
-    lblDescricao = rotulo(u"lblDescricao"_s, u"Descrição"_s, { 200, 16, 200, 18 }, this);
-    edtDescricao = campo(u"edtDescricao"_s, 20, { 200, 36, 220, 24 }, this);
+    lblDescricao = Pervista::Rotulo(u"lblDescricao"_s, u"Descrição"_s, { 200, 16, 200, 18 }, this);
+    edtDescricao = Pervista::Campo(u"edtDescricao"_s, 20, { 200, 36, 220, 24 }, this);
     lblTipoFinalizadora
-        = rotulo(u"lblTipoFinalizadora"_s, u"Tipo Finalizadora"_s, { 440, 16, 220, 18 }, this);
+        = Pervista::Rotulo(u"lblTipoFinalizadora"_s, u"Tipo Finalizadora"_s, { 440, 16, 220, 18 }, this);
     cbTipoFinalizadora = new QComboBox(this);
     cbTipoFinalizadora->setObjectName(u"cbTipoFinalizadora"_s);
     cbTipoFinalizadora->setGeometry(440, 36, 220, 24);
@@ -91,21 +57,23 @@ TCadastro_Finalizadoras::TCadastro_Finalizadoras(QWidget *AOwner)
     chkContraVale = new QCheckBox(u"Emite Contra Vale"_s, this);
     chkContraVale->setObjectName(u"chkContraVale"_s);
     chkContraVale->setGeometry(200, 76, 180, 22);
-    CodigoBin = rotulo(u"CodigoBin"_s, u"Código BIN"_s, { 440, 70, 160, 18 }, this);
-    edtBIN = campo(u"edtBIN"_s, 6, { 440, 90, 120, 24 }, this);
+    CodigoBin = Pervista::Rotulo(u"CodigoBin"_s, u"Código BIN"_s, { 440, 70, 160, 18 }, this);
+    edtBIN = Pervista::Campo(u"edtBIN"_s, 6, { 440, 90, 120, 24 }, this);
     edtBIN->setNumbersOnly(true);
+    for (QWidget *w : std::initializer_list<QWidget *> { edtCodigo, edtDescricao, edtBIN })
+        w->setEnabled(false);
 
-    ColorButton3 = botao(u"ColorButton3"_s, u"NOVO"_s, { 24, 140, 120, 28 }, this);
-    ColoridoConfSP = botao(u"ColoridoConfSP"_s, u"Gravar Registro"_s, { 154, 140, 150, 28 }, this);
+    ColorButton3 = Pervista::Botao(u"ColorButton3"_s, u"NOVO"_s, { 24, 140, 120, 28 }, this);
+    ColoridoConfSP = Pervista::Botao(u"ColoridoConfSP"_s, u"Gravar Registro"_s, { 154, 140, 150, 28 }, this);
     ColoridoConfSP->setEnabled(false);
-    ColorButton2 = botao(u"ColorButton2"_s, u"Seleciona p/Excluir"_s, { 24, 200, 170, 28 }, this);
+    ColorButton2 = Pervista::Botao(u"ColorButton2"_s, u"Seleciona p/Excluir"_s, { 24, 200, 170, 28 }, this);
     cbFinalizadoras = new QComboBox(this);
     cbFinalizadoras->setObjectName(u"cbFinalizadoras"_s);
     cbFinalizadoras->setGeometry(204, 202, 300, 24);
     cbFinalizadoras->setEnabled(false);
-    ColorButton1 = botao(u"ColorButton1"_s, u"Excluir Registro"_s, { 514, 200, 150, 28 }, this);
+    ColorButton1 = Pervista::Botao(u"ColorButton1"_s, u"Excluir Registro"_s, { 514, 200, 150, 28 }, this);
     ColorButton1->setEnabled(false);
-    Fechar = botao(u"Fechar"_s, u"Fechar"_s, { 554, 330, 110, 28 }, this);
+    Fechar = Pervista::Botao(u"Fechar"_s, u"Fechar"_s, { 554, 330, 110, 28 }, this);
 
     connect(ColorButton3, &QPushButton::clicked, this, &TCadastro_Finalizadoras::ColorButton3Click);
     connect(ColoridoConfSP, &QPushButton::clicked, this, &TCadastro_Finalizadoras::ColoridoConfSPClick);
@@ -182,7 +150,7 @@ void TCadastro_Finalizadoras::ColorButton3Click()
 
 void TCadastro_Finalizadoras::copiaParaLeitura()
 {
-    if (ehErro(RegistrosMestre::CopiaParaLeitura(kTabela)))
+    if (Pervista::EhErro(RegistrosMestre::CopiaParaLeitura(kTabela)))
         Mensagem(u"ATENÇÃO: Erro na Geração de Tabela Finalizadoras p/ Leitura"_s,
             u"CUIDADO: Não consegui mover Arquivo de Finalizadoras"_s);
 }
@@ -225,7 +193,7 @@ void TCadastro_Finalizadoras::ColoridoConfSPClick()
     if (!rtl::fileExists(tabela)) {
         const QString gravado
             = TFuncGerais::GravaArquivoInteiro(tabela, Finalizadoras::RegistrosFixos() << registro);
-        if (ehErro(gravado)) {
+        if (Pervista::EhErro(gravado)) {
             Mensagem(gravado, QString());
             return;
         }
@@ -237,12 +205,12 @@ void TCadastro_Finalizadoras::ColoridoConfSPClick()
     }
 
     const QString achado = TFuncGerais::BuscaSequeSub(codigo, tabela, 3, 1);
-    if (!ehErro(achado) && !achado.endsWith(u'N')) {
+    if (!Pervista::EhErro(achado) && !achado.endsWith(u'N')) {
         Mensagem(u"Finalizadora já Cadastrada, Altere o Código "_s, u"Alterar Código Finalizadora"_s);
         Padrao();
         return;
     }
-    if (!ehErro(achado)) {
+    if (!Pervista::EhErro(achado)) {
         // A deleted payment type of that code gives up its record.
         const int numero = TFuncGerais::BuscaSequeSubI(codigo, tabela, 3, 1);
         if (numero == 0) {
@@ -250,7 +218,7 @@ void TCadastro_Finalizadoras::ColoridoConfSPClick()
             return;
         }
         const QString gravado = RegistrosMestre::Regrava_Item(tabela, registro, numero);
-        if (ehErro(gravado)) {
+        if (Pervista::EhErro(gravado)) {
             Mensagem(gravado, QString());
             return;
         }
@@ -259,7 +227,7 @@ void TCadastro_Finalizadoras::ColoridoConfSPClick()
         return;
     }
     const QString gravado = TFuncGerais::Grava_Arq_Texto(tabela, registro);
-    if (ehErro(gravado)) {
+    if (Pervista::EhErro(gravado)) {
         Mensagem(gravado, QString());
         return;
     }
@@ -310,7 +278,7 @@ void TCadastro_Finalizadoras::ColorButton1Click()
         return;
     }
     const QString cancelado = RegistrosMestre::Cancela_Item(arquivo(), numero);
-    if (ehErro(cancelado))
+    if (Pervista::EhErro(cancelado))
         Mensagem(cancelado, QString());
     else
         Mensagem(u"Registro Excluído com Sucesso"_s, kExclusao);

@@ -4,7 +4,7 @@
 #include "foundation/FuncArquivos.h"
 #include "foundation/FuncEmbaralhador.h"
 #include "foundation/FuncIdentificadores.h"
-#include "pervista/Foco.h"
+#include "pervista/ControlesEditores.h"
 #include "pervista/PastaGravacao.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FileNames.h"
@@ -21,13 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kChaveEmbaralhador = 11;
-
-bool ehErro(const QString &resultado)
-{
-    return resultado.startsWith(u"ERR"_s);
-}
 
 // A key typed into the name field as the record can hold it: the letters come
 // in upper case, and the blank, ",", "-", ".", the digits and backspace pass.
@@ -78,22 +71,6 @@ QString rotuloFuncao(QChar funcao)
     }
 }
 
-QLabel *rotulo(const QString &nome, const QString &texto, const QRect &onde, QWidget *pai)
-{
-    auto *label = new QLabel(texto, pai);
-    label->setObjectName(nome);
-    label->setGeometry(onde);
-    return label;
-}
-
-TColorButton *botao(const QString &nome, const QString &texto, const QRect &onde, QWidget *pai)
-{
-    auto *b = new TColorButton(texto, pai);
-    b->setObjectName(nome);
-    b->setGeometry(onde);
-    return b;
-}
-
 } // namespace
 
 TCadastro_Operadores::TCadastro_Operadores(QWidget *AOwner)
@@ -102,44 +79,39 @@ TCadastro_Operadores::TCadastro_Operadores(QWidget *AOwner)
     setWindowTitle(u"Cadastro Operadores /Supervisores / Manutenção"_s);
     resize(627, 337);
 
-    lblTitulo = rotulo(u"lblTitulo"_s, u"Nome do Operador/Supervisor/Técnico"_s, { 24, 16, 360, 18 }, this);
-    edtNomeSP = new vcl::Edit(this);
-    edtNomeSP->setObjectName(u"edtNomeSP"_s);
-    edtNomeSP->setGeometry(24, 36, 360, 24);
+    lblTitulo = Pervista::Rotulo(
+        u"lblTitulo"_s, u"Nome do Operador/Supervisor/Técnico"_s, { 24, 16, 360, 18 }, this);
+    edtNomeSP = Pervista::Campo(u"edtNomeSP"_s, 30, { 24, 36, 360, 24 }, this);
     edtNomeSP->setAlignment(Qt::AlignCenter);
-    edtNomeSP->setTypingLimit(30);
     edtNomeSP->setEnabled(false);
 
-    lblFunc = rotulo(u"lblFunc"_s, u"Função"_s, { 404, 16, 200, 18 }, this);
+    lblFunc = Pervista::Rotulo(u"lblFunc"_s, u"Função"_s, { 404, 16, 200, 18 }, this);
     cbbFuncao = new QComboBox(this);
     cbbFuncao->setObjectName(u"cbbFuncao"_s);
     cbbFuncao->setGeometry(404, 36, 200, 24);
     cbbFuncao->addItems({ u"O-Operador"_s, u"S-Supervisor"_s, u"G-Gerente"_s, u"D-Diretoria"_s });
     cbbFuncao->setEnabled(false);
 
-    lblSenha = rotulo(u"lblSenha"_s, u"Senha"_s, { 24, 70, 160, 18 }, this);
-    edtSenhaSP = new vcl::Edit(this);
-    edtSenhaSP->setObjectName(u"edtSenhaSP"_s);
-    edtSenhaSP->setGeometry(24, 90, 160, 24);
+    lblSenha = Pervista::Rotulo(u"lblSenha"_s, u"Senha"_s, { 24, 70, 160, 18 }, this);
+    edtSenhaSP = Pervista::Campo(u"edtSenhaSP"_s, 13, { 24, 90, 160, 24 }, this);
     edtSenhaSP->setNumbersOnly(true);
     edtSenhaSP->setEchoMode(QLineEdit::Password);
-    edtSenhaSP->setTypingLimit(13);
     edtSenhaSP->setEnabled(false);
 
-    ColorButton3 = botao(u"ColorButton3"_s, u"NOVO"_s, { 214, 88, 110, 28 }, this);
-    ColoridoConfSP = botao(u"ColoridoConfSP"_s, u"Gravar Registro"_s, { 334, 88, 140, 28 }, this);
+    ColorButton3 = Pervista::Botao(u"ColorButton3"_s, u"NOVO"_s, { 214, 88, 110, 28 }, this);
+    ColoridoConfSP = Pervista::Botao(u"ColoridoConfSP"_s, u"Gravar Registro"_s, { 334, 88, 140, 28 }, this);
     ColoridoConfSP->setEnabled(false);
 
-    lblSubTit = rotulo(
+    lblSubTit = Pervista::Rotulo(
         u"lblSubTit"_s, u"Operadores/Sup/Técnicos para Seleção de Exclusão"_s, { 24, 150, 420, 18 }, this);
     cbSelecao = new QComboBox(this);
     cbSelecao->setObjectName(u"cbSelecao"_s);
     cbSelecao->setGeometry(24, 170, 450, 24);
     cbSelecao->setEnabled(false);
-    ColorButton2 = botao(u"ColorButton2"_s, u"Seleciona p/Excluir"_s, { 24, 206, 170, 28 }, this);
-    ColorButton1 = botao(u"ColorButton1"_s, u"Excluir Registro"_s, { 204, 206, 150, 28 }, this);
+    ColorButton2 = Pervista::Botao(u"ColorButton2"_s, u"Seleciona p/Excluir"_s, { 24, 206, 170, 28 }, this);
+    ColorButton1 = Pervista::Botao(u"ColorButton1"_s, u"Excluir Registro"_s, { 204, 206, 150, 28 }, this);
     ColorButton1->setEnabled(false);
-    Fechar = botao(u"Fechar"_s, u"Fechar"_s, { 494, 290, 110, 28 }, this);
+    Fechar = Pervista::Botao(u"Fechar"_s, u"Fechar"_s, { 494, 290, 110, 28 }, this);
 
     connect(ColorButton3, &QPushButton::clicked, this, &TCadastro_Operadores::ColorButton3Click);
     connect(ColoridoConfSP, &QPushButton::clicked, this, &TCadastro_Operadores::ColoridoConfSPClick);
@@ -230,8 +202,7 @@ void TCadastro_Operadores::ColoridoConfSPClick()
 
     const QString senha = bSenhaGerada ? Operadores::SenhaAutomatica(rtl::Now())
                                        : TFuncGerais::ZeroEsquerda(So_Numeros(edtSenhaSP->text()), 13);
-    const QString linha
-        = TFuncGerais::EncryptSTR(Operadores::Registro(senha, funcao, nome), kChaveEmbaralhador);
+    const QString linha = Operadores::Embaralha(Operadores::Registro(senha, funcao, nome));
 
     // A person of the same name: an active one refuses the name, an inactive
     // one gives up its record. Without the file, the record starts it.
@@ -240,9 +211,9 @@ void TCadastro_Operadores::ColoridoConfSPClick()
     const QString achado
         = rtl::fileExists(tabela) ? TFuncGerais::BuscaSequeSub(chave, tabela, 30, 30) : u"ERR"_s;
     QString gravado;
-    if (ehErro(achado)) {
+    if (Pervista::EhErro(achado)) {
         gravado = TFuncGerais::Grava_Arq_Texto(tabela, linha);
-    } else if (TFuncGerais::DecryptSTR(achado, kChaveEmbaralhador).endsWith(u'A')) {
+    } else if (Operadores::Operador::De(achado).ativo()) {
         Mensagem(
             u"Usuário já Cadastrado, Altere o Nome p/ Nova Senha"_s, u"Favor Alterar o Nome do Usuário"_s);
         edtNomeSP->clear();
@@ -257,14 +228,14 @@ void TCadastro_Operadores::ColoridoConfSPClick()
         gravado = RegistrosMestre::Regrava_Item(tabela, linha, registro);
     }
     // A record that did not reach the file is not reported as saved.
-    if (ehErro(gravado)) {
+    if (Pervista::EhErro(gravado)) {
         Mensagem(gravado, QString());
         return;
     }
 
     edtNomeSP->clear();
     cbbFuncao->setCurrentIndex(0);
-    if (ehErro(RegistrosMestre::CopiaParaLeitura(u"OpeSup.Cnf"_s)))
+    if (Pervista::EhErro(RegistrosMestre::CopiaParaLeitura(u"OpeSup.Cnf"_s)))
         Mensagem(u"ATENÇÃO: Erro na Geração de Tabela Operadores p/ Leitura"_s,
             u"CUIDADO: Não consegui mover Arquivo de Operadores"_s);
     Padrao();
@@ -287,7 +258,7 @@ void TCadastro_Operadores::ColorButton2Click()
         if (o.ativo())
             cbSelecao->addItem(rotuloFuncao(o.funcao()) + o.nome(), int(pVetTrab.size() - 1));
     }
-    if (ehErro(lido))
+    if (Pervista::EhErro(lido))
         Mensagem(lido, QString());
     // Without a listed person there is nobody to delete.
     if (cbSelecao->count() == 0) {
@@ -316,7 +287,7 @@ void TCadastro_Operadores::ColorButton1Click()
     // The table is replaced whole, so a failed write loses no one; without
     // anyone left it stays as an empty table, which closing still publishes.
     const QString gravado = TFuncGerais::GravaArquivoInteiro(arquivo(), mantidas);
-    if (ehErro(gravado)) {
+    if (Pervista::EhErro(gravado)) {
         Mensagem(gravado, QString());
     } else {
         Mensagem(u"Registro Excluído com Sucesso"_s, u"Exclusão de Registro"_s);

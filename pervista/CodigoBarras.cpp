@@ -1,14 +1,13 @@
 #include "pervista/CodigoBarras.h"
 
 #include "foundation/ColorButton.h"
+#include "pervista/ControlesEditores.h"
 #include "pervista/PastaGravacao.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Printer.h"
 #include "posfiles/ArquivosMestre.h"
 #include "posfiles/Operadores.h"
-
-#include "foundation/FuncEmbaralhador.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -23,16 +22,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kChaveEmbaralhador = 11;
 // The badge is printed four times the size of the bars on screen.
 constexpr int kAmpliacao = 4;
 
 TColorButton *botao(
     const QString &nome, const QString &texto, const QRect &onde, const QColor &fundo, QWidget *pai)
 {
-    auto *b = new TColorButton(texto, pai);
-    b->setObjectName(nome);
-    b->setGeometry(onde);
+    TColorButton *b = Pervista::Botao(nome, texto, onde, pai);
     QFont fonte(u"Arial"_s);
     fonte.setPixelSize(12);
     fonte.setBold(true);
@@ -45,11 +41,9 @@ TColorButton *botao(
 
 vcl::Edit *invisivel(const QString &nome, const QRect &onde, QWidget *pai)
 {
-    auto *edit = new vcl::Edit(pai);
-    edit->setObjectName(nome);
-    edit->setGeometry(onde);
-    edit->setVisible(false);
-    return edit;
+    vcl::Edit *campo = Pervista::Campo(nome, 0, onde, pai);
+    campo->setVisible(false);
+    return campo;
 }
 
 } // namespace
@@ -165,11 +159,11 @@ void TCodigo_Barras::Color_AcessoClick()
     // active or not.
     const int numero = TFuncGerais::BuscaSequeSubI(Operadores::ChaveNome(nome), arquivo(), 30, 30);
     const QString linha = numero == 0 ? u"ERR"_s : TFuncGerais::LeRegistro(arquivo(), numero);
-    if (linha.startsWith(u"ERR"_s)) {
+    if (Pervista::EhErro(linha)) {
         Mensagem(u"CUIDADO: Operador/Sup/Técnico Não Encontrado"_s, u"Exclusão de Registro"_s);
         return;
     }
-    const Operadores::Operador pessoa { linha, TFuncGerais::DecryptSTR(linha, kChaveEmbaralhador) };
+    const Operadores::Operador pessoa = Operadores::Operador::De(linha);
     AcbrBarCode1.SetBarCodeText(pessoa.senha());
     edtEan->setText(pessoa.codigo());
     edtNome->setText(pessoa.nome());

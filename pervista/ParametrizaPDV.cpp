@@ -1,7 +1,7 @@
 #include "pervista/ParametrizaPDV.h"
 
 #include "foundation/ColorButton.h"
-#include "pervista/Foco.h"
+#include "pervista/ControlesEditores.h"
 #include "pervista/PastaGravacao.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Strings.h"
@@ -20,14 +20,6 @@ namespace {
 
 const QString kCaption = u"CADASTRAMENTO PDV"_s;
 
-TColorButton *botao(const QString &nome, const QString &texto, const QRect &onde, QWidget *pai)
-{
-    auto *b = new TColorButton(texto, pai);
-    b->setObjectName(nome);
-    b->setGeometry(onde);
-    return b;
-}
-
 } // namespace
 
 TParametriza_PDV::TParametriza_PDV(QWidget *AOwner)
@@ -36,29 +28,21 @@ TParametriza_PDV::TParametriza_PDV(QWidget *AOwner)
     setWindowTitle(u" Tela de Parametrização de PDVs"_s);
     resize(422, 313);
 
-    img1 = new vcl::ClickableImage(this);
-    img1->setObjectName(u"img1"_s);
-    img1->setGeometry(0, 0, 422, 313);
-    img1->setPicture(QPixmap(u":/pervista/imagens/fundo.png"_s), true);
+    img1 = Pervista::Fundo(this, { 422, 313 });
 
-    lblCaixa = new QLabel(u"Nº Caixa"_s, this);
-    lblCaixa->setObjectName(u"lblCaixa"_s);
-    lblCaixa->setGeometry(24, 20, 80, 18);
-    edtPDV = new vcl::Edit(this);
-    edtPDV->setObjectName(u"edtPDV"_s);
-    edtPDV->setGeometry(24, 40, 80, 24);
+    lblCaixa = Pervista::Rotulo(u"lblCaixa"_s, u"Nº Caixa"_s, { 24, 20, 80, 18 }, this);
+    edtPDV = Pervista::Campo(u"edtPDV"_s, 3, { 24, 40, 80, 24 }, this);
     edtPDV->setAlignment(Qt::AlignCenter);
     edtPDV->setNumbersOnly(true);
-    edtPDV->setTypingLimit(3);
 
-    Color_Inclui = botao(u"Color_Inclui"_s, u"Inclui Caixa"_s, { 24, 80, 120, 28 }, this);
-    ColorButton1 = botao(u"ColorButton1"_s, u"Exclui Caixa"_s, { 24, 116, 120, 28 }, this);
+    Color_Inclui = Pervista::Botao(u"Color_Inclui"_s, u"Inclui Caixa"_s, { 24, 80, 120, 28 }, this);
+    ColorButton1 = Pervista::Botao(u"ColorButton1"_s, u"Exclui Caixa"_s, { 24, 116, 120, 28 }, this);
     LstCaixas = new QListWidget(this);
     LstCaixas->setObjectName(u"LstCaixas"_s);
     LstCaixas->setGeometry(170, 20, 120, 220);
     LstCaixas->setSortingEnabled(false);
     LstCaixas->setEnabled(false);
-    Color_Gravar = botao(u"Color_Gravar"_s, u"Grava Arquivo de PDV"_s, { 170, 260, 200, 28 }, this);
+    Color_Gravar = Pervista::Botao(u"Color_Gravar"_s, u"Grava Arquivo de PDV"_s, { 170, 260, 200, 28 }, this);
 
     connect(Color_Inclui, &QPushButton::clicked, this, &TParametriza_PDV::Color_IncluiClick);
     connect(ColorButton1, &QPushButton::clicked, this, &TParametriza_PDV::ColorButton1Click);
@@ -155,7 +139,7 @@ void TParametriza_PDV::Color_GravarClick()
         gravado = TFuncGerais::GravaArquivoInteiro(lista, linhas);
     else if (rtl::fileExists(lista) && !rtl::deleteFile(lista))
         gravado = u"ERR.Erro de Acesso."_s + lista;
-    if (gravado.startsWith(u"ERR"_s)) {
+    if (Pervista::EhErro(gravado)) {
         Mensagem(gravado, QString());
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/ColorButton.h"
 #include "foundation/FuncArquivos.h"
+#include "pervista/ControlesEditores.h"
 #include "pervista/PastaGravacao.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/ClickableImage.h"
@@ -20,14 +21,6 @@ namespace {
 
 const QString kTabela = u"Conf_PDV.Cnf"_s;
 
-TColorButton *botao(const QString &nome, const QString &texto, const QRect &onde, QWidget *pai)
-{
-    auto *b = new TColorButton(texto, pai);
-    b->setObjectName(nome);
-    b->setGeometry(onde);
-    return b;
-}
-
 } // namespace
 
 TTela_Parametros::TTela_Parametros(QWidget *AOwner)
@@ -37,10 +30,7 @@ TTela_Parametros::TTela_Parametros(QWidget *AOwner)
     resize(640, 439);
     setCentredOnScreen(false);
 
-    img1 = new vcl::ClickableImage(this);
-    img1->setObjectName(u"img1"_s);
-    img1->setGeometry(0, 0, 640, 439);
-    img1->setPicture(QPixmap(u":/pervista/imagens/fundo.png"_s), true);
+    img1 = Pervista::Fundo(this, { 640, 439 });
 
     StringGrid = new vcl::StringGrid(this);
     StringGrid->setObjectName(u"StringGrid"_s);
@@ -62,8 +52,8 @@ TTela_Parametros::TTela_Parametros(QWidget *AOwner)
     cbbFuncao->setVisible(false);
     cbbFuncao->setEnabled(false);
 
-    ColoridoConfSP = botao(u"ColoridoConfSP"_s, u"Gravar"_s, { 388, 396, 110, 28 }, this);
-    Fechar = botao(u"Fechar"_s, u"Fechar"_s, { 518, 396, 110, 28 }, this);
+    ColoridoConfSP = Pervista::Botao(u"ColoridoConfSP"_s, u"Gravar"_s, { 388, 396, 110, 28 }, this);
+    Fechar = Pervista::Botao(u"Fechar"_s, u"Fechar"_s, { 518, 396, 110, 28 }, this);
 
     connect(StringGrid, &vcl::StringGrid::cellSelected, this, &TTela_Parametros::StringGridSelectCell);
     // Only a choice of the user changes a level, never a selection made by the program.
@@ -185,9 +175,9 @@ void TTela_Parametros::ColoridoConfSPClick()
     // failure to write or to copy it is told, and the terminals are not told
     // of a change they would not find.
     QString resultado = Permissoes::GravaPermissoes(arquivo(), permissoes);
-    if (!resultado.startsWith(u"ERR"_s))
+    if (!Pervista::EhErro(resultado))
         resultado = RegistrosMestre::CopiaParaLeitura(kTabela);
-    if (resultado.startsWith(u"ERR"_s)) {
+    if (Pervista::EhErro(resultado)) {
         Mensagem(resultado, QString());
         return;
     }

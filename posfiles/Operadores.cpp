@@ -38,7 +38,17 @@ QString ChaveNome(const QString &nome)
 {
     const QString registro
         = QString(28, u'0') + u'O' + TFuncGerais::CompletaBrancosDireita(nome, kTamanhoNome);
-    return rtl::Copy(TFuncGerais::EncryptSTR(registro, kChaveEmbaralhador), kPosicaoNome, kTamanhoNome);
+    return rtl::Copy(Embaralha(registro), kPosicaoNome, kTamanhoNome);
+}
+
+QString Embaralha(const QString &registro)
+{
+    return TFuncGerais::EncryptSTR(registro, kChaveEmbaralhador);
+}
+
+Operador Operador::De(const QString &linha)
+{
+    return { linha, TFuncGerais::DecryptSTR(linha, kChaveEmbaralhador) };
 }
 
 bool Operador::ativo() const
@@ -75,7 +85,7 @@ QString LeOperadores(const QString &arquivo, QList<Operador> &operadores)
     while (reader.readLine(linha)) {
         if (rtl::Trim(linha).size() < kMenorLinha)
             continue;
-        operadores.append({ linha, TFuncGerais::DecryptSTR(linha, kChaveEmbaralhador) });
+        operadores.append(Operador::De(linha));
     }
     if (!reader.error().isEmpty())
         return TFuncGerais::ErroDeAcesso(arquivo);

@@ -24,9 +24,15 @@ QString Registro(const QString &senha, QChar funcao, const QString &nome);
 // of each line (the scrambling depends on the position).
 QString ChaveNome(const QString &nome);
 
+// The line stored for a plain record.
+QString Embaralha(const QString &registro);
+
 // One person as read from the file.
 struct Operador
 {
+    // The person of a stored line.
+    static Operador De(const QString &linha);
+
     QString linha; // as stored, scrambled
     QString registro; // unscrambled
 
