@@ -3,7 +3,7 @@
 #include "foundation/ColorButton.h"
 #include "foundation/ObjetoIni.h"
 #include "pervista/ConsultaDia.h"
-#include "platform/rtl/FileNames.h"
+#include "pervista/PastaGravacao.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/StringGrid.h"
 #include "posfiles/ArquivoDia.h"
@@ -63,12 +63,8 @@ void TConsulta_Operador::showEvent(QShowEvent *event)
 void TConsulta_Operador::FormShow()
 {
     cbSelecao->clear();
-    const QString gravacao = ClObjetoIni ? ClObjetoIni->Gravacao : QString();
-    if (!rtl::directoryExists(gravacao)) {
-        Mensagem(u"CUIDADO: Pasta não Ativa "_s + gravacao + u" Recorra a Configuração"_s,
-            u"ARQUIVO NÃO PODE SER GRAVADO"_s);
+    if (!Pervista::ChecaPastaGravacao())
         return;
-    }
     cbSelecao->addItems(MovimentoOperador::Operadores());
     if (cbSelecao->count() > 0)
         cbSelecao->setCurrentIndex(0);

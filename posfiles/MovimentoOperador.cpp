@@ -1,13 +1,12 @@
 #include "posfiles/MovimentoOperador.h"
 
-#include "foundation/FuncEmbaralhador.h"
 #include "foundation/FuncIdentificadores.h"
 #include "foundation/ObjetoIni.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Strings.h"
-#include "platform/rtl/TextFile.h"
 #include "posfiles/ArquivoFlash.h"
 #include "posfiles/ArquivosMestre.h"
+#include "posfiles/Operadores.h"
 
 using namespace Qt::StringLiterals;
 using rtl::Currency;
@@ -223,16 +222,13 @@ Listagem Lista(const QString &flash, int registros, const QString &operador)
 
 QStringList Operadores()
 {
+    QList<Operadores::Operador> pessoas;
+    Operadores::LeOperadores(
+        rtl::withSeparator(ClObjetoIni ? ClObjetoIni->Gravacao : QString()) + u"OpeSup.Cnf"_s, pessoas);
     QStringList nomes;
-    rtl::TextLineReader leitor;
-    if (!ClObjetoIni || !leitor.open(rtl::withSeparator(ClObjetoIni->Gravacao) + u"OpeSup.Cnf"_s))
-        return nomes;
-    QString linha;
-    while (leitor.readLine(linha)) {
-        const QString registro = TFuncGerais::DecryptSTR(linha, 11);
-        if (registro.endsWith(u'A') && rtl::Copy(registro, 29, 1) == u"O")
-            nomes << rtl::Copy(registro, 30, 30);
-    }
+    for (const Operadores::Operador &p : pessoas)
+        if (p.ativo() && p.funcao() == u'O')
+            nomes << p.nome();
     return nomes;
 }
 

@@ -3,9 +3,9 @@
 // operator and at the end, and the active operators of the operator table.
 #include "posfiles/MovimentoOperador.h"
 
-#include "foundation/FuncEmbaralhador.h"
 #include "foundation/TabelasEmbaralhador.h"
 #include "platform/rtl/TextFile.h"
+#include "posfiles/Operadores.h"
 #include "posfiles/tests/ServidorTemporario.h"
 #include "testing/diapdv/DiaPdv.h"
 
@@ -225,9 +225,9 @@ TEST_F(MovimentoOperadorTest, TheActiveOperatorsOfTheOperatorTable)
 
     TFuncGerais::AtribuiTabelasArquivosMestre();
     const auto pessoa = [](char funcao, const QString &nome, char status) {
-        const QString plano = QString(15, u'0') + u"1234567890128"_s + QLatin1Char(funcao)
-            + nome.leftJustified(30) + QLatin1Char(status);
-        return TFuncGerais::EncryptSTR(plano, 11);
+        QString registro = Operadores::Registro(u"1234567890128"_s, QLatin1Char(funcao), nome);
+        registro.back() = QLatin1Char(status);
+        return Operadores::Embaralha(registro);
     };
     ASSERT_TRUE(rtl::writeTextLines(gravacao() + u"OpeSup.Cnf"_s,
         { pessoa('O', u"MARIA"_s, 'A'), pessoa('S', u"SUPERVISORA"_s, 'A'), pessoa('O', u"PEDRO"_s, 'I'),

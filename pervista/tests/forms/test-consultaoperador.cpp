@@ -2,11 +2,11 @@
 // of every listing, and the listing of one operator's turns as the grid shows it.
 #include "pervista/ConsultaOperador.h"
 
-#include "foundation/FuncEmbaralhador.h"
 #include "foundation/ObjetoIni.h"
 #include "foundation/TabelasEmbaralhador.h"
 #include "pervista/tests/forms/FormTeste.h"
 #include "platform/rtl/TextFile.h"
+#include "posfiles/Operadores.h"
 #include "testing/diapdv/DiaPdv.h"
 
 #include <QComboBox>
@@ -35,9 +35,10 @@ protected:
         ConsultaTeste::SetUp();
         TFuncGerais::AtribuiTabelasArquivosMestre();
         const auto pessoa = [](char funcao, const char *nome, char status) {
-            return TFuncGerais::EncryptSTR(QString(15, u'0') + u"1234567890128"_s + QLatin1Char(funcao)
-                    + operador(nome) + QLatin1Char(status),
-                11);
+            QString registro
+                = Operadores::Registro(u"1234567890128"_s, QLatin1Char(funcao), QString::fromLatin1(nome));
+            registro.back() = QLatin1Char(status);
+            return Operadores::Embaralha(registro);
         };
         ASSERT_TRUE(rtl::writeTextLines(gravacao() + u"OpeSup.Cnf"_s,
             { pessoa('O', "MARIA", 'A'), pessoa('S', "SUPERVISORA", 'A'), pessoa('O', "ANTONIO", 'I'),
