@@ -73,8 +73,7 @@ bool monta(const QString &raiz)
             eventos << diapdv::eventoLog({ .codigo = venda ? "09" : "08",
                 .valor = venda ? "30,00" : "",
                 .status = venda ? "OK" : "" });
-            flash << (venda ? diapdv::registroFlash(
-                          { .tipo = 'V', .valor = "30,00", .codigo = "   ", .descricao = "", .cupom = cupom })
+            flash << (venda ? diapdv::registroFlash(diapdv::vendaFlash("30,00", cupom))
                             : diapdv::registroFlash({ .valor = "3,00", .operador = "OPERADOR DE CAIXA" }));
             cupons << (venda
                     ? diapdv::cabecalhoCupom({ .numero = cupom, .serie = pdv.toLatin1(), .total = "30,00" })

@@ -42,8 +42,7 @@ protected:
         QList<QByteArray> flash = extrasFlash, cupons, log;
         for (int i = 0; i < vendas.size(); ++i) {
             const QByteArray numero = QByteArray::number(i + 1).rightJustified(9, '0');
-            flash.prepend(diapdv::registroFlash(
-                { .tipo = 'V', .valor = vendas[i], .codigo = "   ", .descricao = "", .cupom = numero }));
+            flash.prepend(diapdv::registroFlash(diapdv::vendaFlash(vendas[i], numero)));
             cupons << diapdv::cabecalhoCupom({ .numero = numero, .total = vendas[i] });
             log << diapdv::eventoLog({ .codigo = "09", .valor = vendas[i] });
         }

@@ -28,8 +28,7 @@ Currency reais(const char *texto)
 
 QByteArray venda(const QByteArray &cupom, const QByteArray &valor)
 {
-    return diapdv::registroFlash(
-        { .tipo = 'V', .valor = valor, .codigo = "   ", .descricao = "", .cupom = cupom });
+    return diapdv::registroFlash(diapdv::vendaFlash(valor, cupom));
 }
 
 QByteArray pagamento(const QByteArray &codigo, const QByteArray &valor)

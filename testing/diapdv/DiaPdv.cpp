@@ -65,6 +65,18 @@ QByteArray registroFlash(const Flash &f)
     return l;
 }
 
+Flash vendaFlash(
+    const QByteArray &valor, const QByteArray &cupom, const QByteArray &operador, const QByteArray &hora)
+{
+    return { .tipo = 'V',
+        .hora = hora,
+        .valor = valor,
+        .operador = operador,
+        .codigo = "   ",
+        .descricao = "",
+        .cupom = cupom };
+}
+
 QByteArray eventoLog(const Evento &e)
 {
     Linha l(0);

@@ -72,6 +72,9 @@ struct Flash
     QByteArray texto; // "F" records
 };
 QByteArray registroFlash(const Flash &f);
+// A sale ("V") of valor with its coupon number.
+Flash vendaFlash(const QByteArray &valor, const QByteArray &cupom, const QByteArray &operador = "MARIA",
+    const QByteArray &hora = "10:00:00");
 
 // A terminal event-log record: the code at 1-2, the time at 35-42, the amount
 // right-aligned at 43-52 for the cash movements 11 and 12 and at 49-58 for the

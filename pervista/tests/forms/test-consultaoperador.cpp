@@ -68,26 +68,19 @@ protected:
     // cash and 20,00 by JOSE by card.
     void diaCoerente(const QList<Flash> &maisRegistros = {})
     {
-        escreveFlash(
-            QList<Flash> {
-                { .tipo = 'F', .valor = "100,00", .texto = "FUNDO" },
-                { .tipo = 'V', .valor = "30,00", .codigo = "   ", .descricao = "", .cupom = "000000001" },
-                { .tipo = 'P', .hora = "10:01:00", .valor = "30,00" },
-                { .tipo = 'V',
-                    .hora = "10:30:00",
-                    .valor = "20,00",
-                    .operador = "JOSE",
-                    .codigo = "   ",
-                    .descricao = "",
-                    .cupom = "000000002" },
-                { .tipo = 'P',
-                    .hora = "10:31:00",
-                    .valor = "20,00",
-                    .operador = "JOSE",
-                    .codigo = "003",
-                    .descricao = "TEF Cr\xe9"
-                                 "dito" },
-            }
+        escreveFlash(QList<Flash> {
+                         { .tipo = 'F', .valor = "100,00", .texto = "FUNDO" },
+                         diapdv::vendaFlash("30,00", "000000001"),
+                         { .tipo = 'P', .hora = "10:01:00", .valor = "30,00" },
+                         diapdv::vendaFlash("20,00", "000000002", "JOSE", "10:30:00"),
+                         { .tipo = 'P',
+                             .hora = "10:31:00",
+                             .valor = "20,00",
+                             .operador = "JOSE",
+                             .codigo = "003",
+                             .descricao = "TEF Cr\xe9"
+                                          "dito" },
+                     }
             + maisRegistros);
         ASSERT_TRUE(diapdv::grava(pasta + u"Cupons_240812_001.Log"_s,
             { diapdv::cabecalhoCupom({ .numero = "000000001", .total = "30,00" }),
@@ -175,7 +168,7 @@ TEST_F(ConsultaOperador, OneOperatorsTurnsOnTheDrawer)
 TEST_F(ConsultaOperador, ADayWhoseSourcesDisagreeIsNotListed)
 {
     // One more sale in the flash than anywhere else.
-    diaCoerente({ { .tipo = 'V', .valor = "5,00", .codigo = "   ", .descricao = "", .cupom = "000000003" } });
+    diaCoerente({ diapdv::vendaFlash("5,00", "000000003") });
     consulta(u"120824"_s, u"001"_s);
     EXPECT_EQ(dialogs.texts(),
         (QStringList { u"ATENÇÃO: Execute o Programa Resumo / Checagem"_s,

@@ -52,12 +52,7 @@ protected:
     {
         escreve(u"Flash-240812-"_s + pdv + u".Log"_s,
             { flash({ .tipo = 'F', .valor = "100,00", .texto = "FUNDO" }),
-                flash({ .tipo = 'V',
-                    .valor = "170,00",
-                    .codigo = "   ",
-                    .descricao = "",
-                    .cupom = "000000001" }),
-                flash({ .tipo = 'P', .valor = "150,00" }),
+                flash(diapdv::vendaFlash("170,00", "000000001")), flash({ .tipo = 'P', .valor = "150,00" }),
                 flash({ .tipo = 'P', .valor = "45,90", .codigo = "003", .descricao = "TEF" }),
                 flash({ .tipo = 'T', .sinal = 'D', .valor = "20,00" }),
                 flash({ .tipo = 'S', .sinal = 'D', .valor = "50,00" }),

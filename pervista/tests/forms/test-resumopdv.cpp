@@ -57,15 +57,13 @@ TEST_F(ResumoPDV, EachSourceOfTheTerminalsDay)
     // coupon file: two active coupons; the flash: three sales; the NFC-e files:
     // three documents, one of them cancelled.
     ASSERT_TRUE(diapdv::grava(pasta + u"Log-240812-004.Log"_s,
-        { diapdv::eventoLog({ .valor = "1000,00" }),
-            diapdv::eventoLog({ .valor = "234,56", .status = "CT" }),
+        { diapdv::eventoLog({ .valor = "1000,00" }), diapdv::eventoLog({ .valor = "234,56", .status = "CT" }),
             diapdv::eventoLog({ .valor = "5,00", .status = "" }) }));
     ASSERT_TRUE(diapdv::grava(pasta + u"Cupons_240812_004.Log"_s,
         { diapdv::cabecalhoCupom({ .total = "1000,00" }), diapdv::cabecalhoCupom({ .total = "234,56" }) }));
     QList<QByteArray> flash;
     for (const char *v : { "1000,00", "234,56", "5,00" })
-        flash << diapdv::registroFlash(
-            { .tipo = 'V', .valor = v, .codigo = "   ", .descricao = "", .cupom = "000000009" });
+        flash << diapdv::registroFlash(diapdv::vendaFlash(v, "000000009"));
     ASSERT_TRUE(diapdv::grava(pasta + u"Flash-240812-004.Log"_s, flash));
     grava(pasta + diapdv::nomeXml(1, u"004"_s, u"OK"_s), diapdv::notaXml("1000.00"));
     grava(pasta + diapdv::nomeXml(2, u"004"_s, u"CT"_s), diapdv::notaXml("234.56"));
