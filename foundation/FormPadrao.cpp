@@ -29,7 +29,7 @@ bool isEnter(int key)
 bool inLetterSet(QChar key)
 {
     const char16_t c = key.unicode();
-    return c == 8 || c == u' ' || c == u',' || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9')
+    return c == 8 || c == u' ' || c == u',' || c == u'-' || c == u'.' || rtl::isAsciiDigit(key)
         || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
@@ -151,7 +151,7 @@ void TFormBase::keydown2(QObject *, int &Key1, Qt::KeyboardModifiers)
 
 void TFormBase::SoNumeros(QObject *, QChar &Key)
 {
-    if (Key != QChar(8) && (Key < u'0' || Key > u'9'))
+    if (Key != QChar(8) && !rtl::isAsciiDigit(Key))
         Key = QChar();
 }
 
@@ -173,7 +173,7 @@ void TFormBase::SoNumerosDecimais(QObject *Sender, QChar &Key)
 {
     const QLineEdit *edit = editOf(Sender);
     const QString text = edit ? edit->text() : QString();
-    const bool digit = Key >= u'0' && Key <= u'9';
+    const bool digit = rtl::isAsciiDigit(Key);
     if (Key == QChar(8))
         return;
     if (!digit && Key != u',') {
@@ -191,7 +191,7 @@ QString TFormBase::So_Numeros(const QString &wString)
 {
     QString digits;
     for (QChar ch : rtl::Trim(wString))
-        if (ch >= u'0' && ch <= u'9')
+        if (rtl::isAsciiDigit(ch))
             digits += ch;
     return digits;
 }

@@ -31,12 +31,203 @@ const QString sServidorWeb = u"SERVIDORWEB"_s;
 
 constexpr int chaveConfiguracao = 16;
 
-// A save folder read from the file: a value shorter than 3 characters (as read)
-// gives the local folder; a "\" written on the store's Windows server is a separator.
-QString pastaLida(const rtl::IniFile &ini, const QString &key, const QString &def, const QString &fallback)
+// The programs that write or read a key.
+enum Programas : unsigned { Nenhum = 0, SoGerenciador = 1, Ambos = 3 };
+
+bool inclui(unsigned programas, Programa programa)
 {
-    const QString value = ini.ReadString(sNfce, key, def);
-    return value.size() < 3 ? fallback : rtl::toSlashes(value);
+    return programas & (programa == Programa::Gerenciador ? 1u : 2u);
+}
+
+// How a value goes between the file and the object.
+enum class Valor {
+    Texto, // as it stands; the default when the key is missing
+    Constante, // never read: the reader sets the default
+    Senha, // scrambled in the file, plain in the object
+    Certificado, // the folder is created and the value emptied: the certificate is chosen by serial number
+    Pasta, // a local folder, created first; a value shorter than 3 characters gives it
+    PastaPorPadrao, // the same, and a missing key gives it too
+    Servidor, // a server folder: trimmed and ended with a separator once the whole file is read
+};
+
+// When a key is read and written, against the store's state, which is derived
+// from UF_Destino and stops the routine when that is not a state index.
+enum class Estado {
+    Antes, // read and written before it
+    GravadaDepois, // read before it, written after it
+    Depois, // read and written after it
+};
+
+// What Pervista's montaObjetoIni does to a property before its first read.
+enum class AoMontar { Mantem, Esvazia, PastaLocal };
+
+// One key of the file.
+struct Chave
+{
+    QString secao;
+    QString nome;
+    QString TObjetoIni::*propriedade;
+    QString padrao;
+    Valor valor = Valor::Texto;
+    QString pasta; // the local folder under the program folder (Certificado, Pasta, PastaPorPadrao)
+    unsigned gravadaPor = Ambos;
+    unsigned lidaPor = Ambos;
+    Estado estado = Estado::Antes;
+    bool recalculada = false; // the writer sets it to its local folder first
+    AoMontar aoMontar = AoMontar::Mantem;
+
+    Chave como(Valor v, const QString &local = {}) const
+    {
+        Chave c = *this;
+        c.valor = v;
+        c.pasta = local;
+        return c;
+    }
+    Chave soGerenciador() const
+    {
+        Chave c = *this;
+        c.gravadaPor = c.lidaPor = SoGerenciador;
+        return c;
+    }
+    Chave soLida() const
+    {
+        Chave c = *this;
+        c.gravadaPor = Nenhum;
+        return c;
+    }
+    Chave gravadaDepois() const
+    {
+        Chave c = *this;
+        c.estado = Estado::GravadaDepois;
+        return c;
+    }
+    Chave depois() const
+    {
+        Chave c = *this;
+        c.estado = Estado::Depois;
+        return c;
+    }
+    Chave recalcular() const
+    {
+        Chave c = *this;
+        c.recalculada = true;
+        return c;
+    }
+    // montaObjetoIni empties it, or points it at its local folder.
+    Chave limpa(AoMontar m = AoMontar::Esvazia) const
+    {
+        Chave c = *this;
+        c.aoMontar = m;
+        return c;
+    }
+};
+
+Chave chave(
+    const QString &secao, const QString &nome, QString TObjetoIni::*propriedade, const QString &padrao = {})
+{
+    Chave c {};
+    c.secao = secao;
+    c.nome = nome;
+    c.propriedade = propriedade;
+    c.padrao = padrao;
+    return c;
+}
+
+using O = TObjetoIni;
+const QString xml = u"XML"_s;
+const QString outros = u"XML/Outros"_s;
+
+// Every key of the file, in the order a new file is written.
+const Chave kChaves[] = {
+    chave(sConfig, u"VERSAOINI"_s, &O::VERSAOINI, u"01.00.001"_s).como(Valor::Constante),
+    chave(sServidorLocal, u"Leitura"_s, &O::Leitura).como(Valor::Servidor).limpa(),
+    chave(sServidorLocal, u"Gravacao"_s, &O::Gravacao).como(Valor::Servidor).limpa(),
+    chave(sServidor, u"IpServidor"_s, &O::BancoEndereco).soGerenciador(),
+    chave(sServidor, u"BancoNome"_s, &O::BancoNome).soGerenciador(),
+    chave(sServidor, u"BancoUsuario"_s, &O::BancoUsuario).soGerenciador(),
+    chave(sServidor, u"BancoSenha"_s, &O::BancoSenha).como(Valor::Senha).soGerenciador(),
+    chave(sServidor, u"BancoPorta"_s, &O::BancoPorta, u"5432"_s).soGerenciador(),
+    chave(sPdv, u"Regime"_s, &O::Regime, u"1"_s).soLida(),
+    chave(sNfce, u"Certificado"_s, &O::Certificado).como(Valor::Certificado, u"Certificados"_s).limpa(),
+    chave(sNfce, u"TipoAbiente"_s, &O::TipoAbiente, u"1"_s).limpa(),
+    chave(sNfce, u"Proxy_Host"_s, &O::Proxy_Host).limpa(),
+    chave(sNfce, u"Proxy_Porta"_s, &O::Proxy_Porta).limpa(),
+    chave(sNfce, u"Proxy_Usuario"_s, &O::Proxy_Usuario).limpa(),
+    chave(sNfce, u"Proxy_Senha"_s, &O::Proxy_Senha).limpa(),
+    chave(sNfce, u"Pasta_Schemas"_s, &O::Pasta_Schemas).como(Valor::Pasta, u"Schemas"_s).limpa(),
+    chave(sNfce, u"Salva_XMLS"_s, &O::Salva_XMLS)
+        .como(Valor::Pasta, xml)
+        .recalcular()
+        .limpa(AoMontar::PastaLocal),
+    chave(sNfce, u"Salva_Contig"_s, &O::Salva_Contig)
+        .como(Valor::Pasta, u"XML/Contingencia"_s)
+        .recalcular()
+        .limpa(),
+    chave(sNfce, u"Salva_ContErr"_s, &O::Salva_ContErr)
+        .como(Valor::Pasta, u"XML/ContingenciaErro"_s)
+        .recalcular()
+        .limpa(),
+    chave(sNfce, u"Salva_Aprov"_s, &O::Salva_Aprov).como(Valor::Pasta, u"XML/Aprovados"_s).limpa(),
+    chave(sNfce, u"Salva_Cancel"_s, &O::Salva_Cancel)
+        .como(Valor::Pasta, u"XML/Cancelados"_s)
+        .recalcular()
+        .limpa(),
+    chave(sNfce, u"Salva_Carta"_s, &O::Salva_Carta).como(Valor::PastaPorPadrao, outros).recalcular().limpa(),
+    chave(sNfce, u"Salva_Inutil"_s, &O::Salva_Inutil)
+        .como(Valor::PastaPorPadrao, outros)
+        .recalcular()
+        .limpa(),
+    chave(sNfce, u"Salva_DPED"_s, &O::Salva_DPED).como(Valor::PastaPorPadrao, outros).recalcular().limpa(),
+    chave(sNfce, u"Salva_Evento"_s, &O::Salva_Evento)
+        .como(Valor::PastaPorPadrao, outros)
+        .recalcular()
+        .limpa(),
+    chave(sNfce, u"TimeOut"_s, &O::xTime_Out, u"3500"_s),
+    chave(sNfce, u"Aguardar"_s, &O::xAguardar, u"2000"_s),
+    chave(sNfce, u"Tentativas"_s, &O::xTentativas, u"3"_s),
+    chave(sNfce, u"Intervalo"_s, &O::xIntervalo, u"2500"_s),
+    chave(sNfce, u"UF_Destino"_s, &O::xUF_Destino, u"18"_s),
+    chave(sNfce, u"FormaEmissao"_s, &O::xFormaEmissao, u"0"_s).limpa(),
+    chave(sNfce, u"ModeloDF"_s, &O::xModeloDF, u"1"_s),
+    chave(sNfce, u"VersaoDF"_s, &O::xVersaoDF, u"2"_s),
+    chave(sNfce, u"SSLLib"_s, &O::xSSLLib, u"2"_s),
+    chave(sNfce, u"CryptLib"_s, &O::xCryptLib, u"2"_s),
+    chave(sNfce, u"HttpLib"_s, &O::xHttpLib, u"1"_s),
+    // The key is spelt so in every file, and by Nulvane's reader.
+    chave(sNfce, u"XmlSignLig"_s, &O::xXmlSignLib, u"3"_s),
+    chave(sNfce, u"SSLType"_s, &O::xSSLType, u"0"_s),
+    chave(sNfce, u"NumSerieCertificado"_s, &O::xNumSerieCert),
+    chave(sNfce, u"IdCSC"_s, &O::xIdCSC, u"000001"_s).gravadaDepois(),
+    chave(sNfce, u"CSC"_s, &O::xCSC).gravadaDepois(),
+    chave(sDanfe, u"Danfe_Tipo"_s, &O::Danfe_Tipo, u"0"_s).depois().limpa(),
+    chave(sDanfe, u"Danfe_Logo"_s, &O::Danfe_Logo).depois().limpa(),
+    chave(sEmail, u"Email_SMTP"_s, &O::Email_SMTP).depois().limpa(),
+    chave(sEmail, u"Email_PORTA"_s, &O::Email_PORTA).depois().limpa(),
+    chave(sEmail, u"Email_USUARIO"_s, &O::Email_USUARIO).depois().limpa(),
+    chave(sEmail, u"Email_SENHA"_s, &O::Email_SENHA).depois().limpa(),
+    chave(sEmail, u"Email_ASSUNTO"_s, &O::Email_ASSUNTO).depois().limpa(),
+    chave(sEmail, u"Email_MENSAGEM"_s, &O::Email_MENSAGEM).depois().limpa(),
+    chave(sEmitente, u"Emit_Cnpj"_s, &O::Emit_Cnpj).depois(),
+    chave(sEmitente, u"Emit_Insc_Est"_s, &O::Emit_Insc_Est).depois().soLida(),
+    chave(sEmitente, u"Emit_Razao"_s, &O::Emit_Razao, u"Configurar o Cliente"_s).depois().soLida(),
+    chave(sEmitente, u"Emit_Fantasia"_s, &O::Emit_Fantasia).depois().soLida(),
+    chave(sEmitente, u"Emit_Fone"_s, &O::Emit_Fone).depois().soLida(),
+    chave(sEmitente, u"Emit_CEP"_s, &O::Emit_CEP).depois().soLida(),
+    chave(sEmitente, u"Emit_Endereco"_s, &O::Emit_Endereco).depois().soLida(),
+    chave(sEmitente, u"Emit_Numero"_s, &O::Emit_Numero).depois().soLida(),
+    chave(sEmitente, u"Emit_Complemento"_s, &O::Emit_Complemento).depois().soLida(),
+    chave(sEmitente, u"Emit_Bairro"_s, &O::Emit_Bairro).depois().soLida(),
+    chave(sEmitente, u"Emit_Cidade"_s, &O::Emit_Cidade).depois().soLida(),
+    chave(sEmitente, u"Emit_CodCidade"_s, &O::Emit_CodCidade).depois().soLida(),
+    chave(sServidorWeb, u"ServWeb"_s, &O::ServWeb).depois().soGerenciador(),
+};
+
+const Chave &chaveDe(QString TObjetoIni::*propriedade)
+{
+    for (const Chave &c : kChaves)
+        if (c.propriedade == propriedade)
+            return c;
+    throw std::logic_error("configuration key not in the table");
 }
 
 // The server folders: a value that is not blank ends with a separator; a blank
@@ -47,9 +238,44 @@ QString pastaServidor(const QString &value)
     return trimmed.isEmpty() ? value : rtl::withSeparator(trimmed);
 }
 
-void criaPasta(const QString &path)
+void le(const rtl::IniFile &ini, const Chave &c, TObjetoIni &o, const QString &pf)
 {
-    ChecaCriaSub(path, u"2"_s); // a folder that cannot be created is not our concern here
+    QString &v = o.*c.propriedade;
+    const QString local = pf + c.pasta;
+    if (!c.pasta.isEmpty())
+        ChecaCriaSub(local, u"2"_s); // a folder that cannot be created is not our concern here
+    switch (c.valor) {
+    case Valor::Constante:
+        v = c.padrao;
+        return;
+    case Valor::Certificado:
+        v.clear();
+        return;
+    case Valor::Senha:
+        v = DecryptSTR2(ini.ReadString(c.secao, c.nome, c.padrao), chaveConfiguracao);
+        return;
+    case Valor::Pasta:
+    case Valor::PastaPorPadrao: {
+        // The test is on the value as read; a "\" written on the store's
+        // Windows server is a separator.
+        const QString lido
+            = ini.ReadString(c.secao, c.nome, c.valor == Valor::PastaPorPadrao ? local : c.padrao);
+        v = lido.size() < 3 ? local : rtl::toSlashes(lido);
+        return;
+    }
+    case Valor::Texto:
+    case Valor::Servidor:
+        v = ini.ReadString(c.secao, c.nome, c.padrao);
+        return;
+    }
+}
+
+// Only the file holds the scrambled password: the object keeps the plain one,
+// so a failed re-read or a second save cannot scramble it twice.
+void grava(rtl::IniFile &ini, const Chave &c, const TObjetoIni &o)
+{
+    const QString &v = o.*c.propriedade;
+    ini.WriteString(c.secao, c.nome, c.valor == Valor::Senha ? EncryptSTR2(v, chaveConfiguracao) : v);
 }
 
 void salva(rtl::IniFile &ini)
@@ -72,101 +298,20 @@ QString LeIniFile(const QString &, const QString &lTipoArquivo, Programa program
     if (!o)
         return QString();
     const QString pf = rtl::programFolder();
-    const bool gerenciador = programa == Programa::Gerenciador;
     const rtl::IniFile ini(lTipoArquivo == u"INI"_s ? ArquivoConfiguracao() : lTipoArquivo);
 
-    o->VERSAOINI = u"01.00.001"_s;
-    if (gerenciador) {
-        o->BancoEndereco = ini.ReadString(sServidor, u"IpServidor"_s, QString());
-        o->BancoNome = ini.ReadString(sServidor, u"BancoNome"_s, QString());
-        o->BancoUsuario = ini.ReadString(sServidor, u"BancoUsuario"_s, QString());
-        o->BancoSenha = DecryptSTR2(ini.ReadString(sServidor, u"BancoSenha"_s, QString()), chaveConfiguracao);
-        o->BancoPorta = ini.ReadString(sServidor, u"BancoPorta"_s, u"5432"_s);
-    }
-    o->Regime = ini.ReadString(sPdv, u"Regime"_s, u"1"_s);
-    o->Leitura = ini.ReadString(sServidorLocal, u"Leitura"_s, QString());
-    o->Gravacao = ini.ReadString(sServidorLocal, u"Gravacao"_s, QString());
-
-    // A certificate path is never kept: the certificate is chosen by serial number.
-    criaPasta(pf + u"Certificados"_s);
-    o->Certificado.clear();
-
-    o->TipoAbiente = ini.ReadString(sNfce, u"TipoAbiente"_s, u"1"_s);
-    o->Proxy_Host = ini.ReadString(sNfce, u"Proxy_Host"_s, QString());
-    o->Proxy_Porta = ini.ReadString(sNfce, u"Proxy_Porta"_s, QString());
-    o->Proxy_Usuario = ini.ReadString(sNfce, u"Proxy_Usuario"_s, QString());
-    o->Proxy_Senha = ini.ReadString(sNfce, u"Proxy_Senha"_s, QString());
-    criaPasta(pf + u"Schemas"_s);
-    o->Pasta_Schemas = pastaLida(ini, u"Pasta_Schemas"_s, QString(), pf + u"Schemas"_s);
-
-    const QString xml = pf + u"XML"_s;
-    const struct
-    {
-        QString *property;
-        QString key;
-        QString folder;
-    } pastas[] = {
-        { &o->Salva_XMLS, u"Salva_XMLS"_s, xml },
-        { &o->Salva_Contig, u"Salva_Contig"_s, xml + u"/Contingencia"_s },
-        { &o->Salva_ContErr, u"Salva_ContErr"_s, xml + u"/ContingenciaErro"_s },
-        { &o->Salva_Aprov, u"Salva_Aprov"_s, xml + u"/Aprovados"_s },
-        { &o->Salva_Cancel, u"Salva_Cancel"_s, xml + u"/Cancelados"_s },
-    };
-    for (const auto &p : pastas) {
-        criaPasta(p.folder);
-        *p.property = pastaLida(ini, p.key, QString(), p.folder);
-    }
-    const QString outros = xml + u"/Outros"_s;
-    criaPasta(outros);
-    for (auto [property, key] : { std::pair { &o->Salva_Carta, u"Salva_Carta"_s },
-             std::pair { &o->Salva_Inutil, u"Salva_Inutil"_s }, std::pair { &o->Salva_DPED, u"Salva_DPED"_s },
-             std::pair { &o->Salva_Evento, u"Salva_Evento"_s } })
-        *property = pastaLida(ini, key, outros, outros);
-
-    o->xTime_Out = ini.ReadString(sNfce, u"TimeOut"_s, u"3500"_s);
-    o->xAguardar = ini.ReadString(sNfce, u"Aguardar"_s, u"2000"_s);
-    o->xTentativas = ini.ReadString(sNfce, u"Tentativas"_s, u"3"_s);
-    o->xIntervalo = ini.ReadString(sNfce, u"Intervalo"_s, u"2500"_s);
-    o->xUF_Destino = ini.ReadString(sNfce, u"UF_Destino"_s, u"18"_s);
-    o->xFormaEmissao = ini.ReadString(sNfce, u"FormaEmissao"_s, u"0"_s);
-    o->xModeloDF = ini.ReadString(sNfce, u"ModeloDF"_s, u"1"_s);
-    o->xVersaoDF = ini.ReadString(sNfce, u"VersaoDF"_s, u"2"_s);
-    o->xSSLLib = ini.ReadString(sNfce, u"SSLLib"_s, u"2"_s);
-    o->xCryptLib = ini.ReadString(sNfce, u"CryptLib"_s, u"2"_s);
-    o->xHttpLib = ini.ReadString(sNfce, u"HttpLib"_s, u"1"_s);
-    o->xXmlSignLib = ini.ReadString(sNfce, u"XmlSignLig"_s, u"3"_s); // the key is spelt so in every file
-    o->xSSLType = ini.ReadString(sNfce, u"SSLType"_s, u"0"_s);
-    o->xNumSerieCert = ini.ReadString(sNfce, u"NumSerieCertificado"_s, QString());
-    o->xIdCSC = ini.ReadString(sNfce, u"IdCSC"_s, u"000001"_s);
-    o->xCSC = ini.ReadString(sNfce, u"CSC"_s, QString());
-
+    for (const Chave &c : kChaves)
+        if (c.estado != Estado::Depois && inclui(c.lidaPor, programa))
+            le(ini, c, *o, pf);
     // A bad state index stops the read here, as the caller's handler expects.
     o->Emit_Estado = EstadoUF(o->xUF_Destino);
+    for (const Chave &c : kChaves)
+        if (c.estado == Estado::Depois && inclui(c.lidaPor, programa))
+            le(ini, c, *o, pf);
 
-    o->Danfe_Tipo = ini.ReadString(sDanfe, u"Danfe_Tipo"_s, u"0"_s);
-    o->Danfe_Logo = ini.ReadString(sDanfe, u"Danfe_Logo"_s, QString());
-    for (auto [property, key] :
-        { std::pair { &o->Email_SMTP, u"Email_SMTP"_s }, std::pair { &o->Email_PORTA, u"Email_PORTA"_s },
-            std::pair { &o->Email_USUARIO, u"Email_USUARIO"_s },
-            std::pair { &o->Email_SENHA, u"Email_SENHA"_s },
-            std::pair { &o->Email_ASSUNTO, u"Email_ASSUNTO"_s },
-            std::pair { &o->Email_MENSAGEM, u"Email_MENSAGEM"_s } })
-        *property = ini.ReadString(sEmail, key, QString());
-    for (auto [property, key] :
-        { std::pair { &o->Emit_Cnpj, u"Emit_Cnpj"_s }, std::pair { &o->Emit_Insc_Est, u"Emit_Insc_Est"_s },
-            std::pair { &o->Emit_Fantasia, u"Emit_Fantasia"_s }, std::pair { &o->Emit_Fone, u"Emit_Fone"_s },
-            std::pair { &o->Emit_CEP, u"Emit_CEP"_s }, std::pair { &o->Emit_Endereco, u"Emit_Endereco"_s },
-            std::pair { &o->Emit_Numero, u"Emit_Numero"_s },
-            std::pair { &o->Emit_Complemento, u"Emit_Complemento"_s },
-            std::pair { &o->Emit_Bairro, u"Emit_Bairro"_s }, std::pair { &o->Emit_Cidade, u"Emit_Cidade"_s },
-            std::pair { &o->Emit_CodCidade, u"Emit_CodCidade"_s } })
-        *property = ini.ReadString(sEmitente, key, QString());
-    o->Emit_Razao = ini.ReadString(sEmitente, u"Emit_Razao"_s, u"Configurar o Cliente"_s);
-    if (gerenciador)
-        o->ServWeb = ini.ReadString(sServidorWeb, u"ServWeb"_s, QString());
-
-    o->Leitura = pastaServidor(o->Leitura);
-    o->Gravacao = pastaServidor(o->Gravacao);
+    for (const Chave &c : kChaves)
+        if (c.valor == Valor::Servidor)
+            o->*c.propriedade = pastaServidor(o->*c.propriedade);
     return QString();
 }
 
@@ -175,7 +320,6 @@ QString GravaIniFile(const QString &, Programa programa)
     TObjetoIni *o = ClObjetoIni;
     if (!o)
         return QString();
-    const bool gerenciador = programa == Programa::Gerenciador;
     const QString arquivo = ArquivoConfiguracao();
     rtl::IniFile ini(arquivo);
     // Saving over a file that exists but could not be read would replace every
@@ -183,64 +327,14 @@ QString GravaIniFile(const QString &, Programa programa)
     if (!ini.loaded() && QFileInfo::exists(arquivo))
         throw std::runtime_error(
             u"Não foi possível ler o arquivo de configuração %1"_s.arg(arquivo).toStdString());
-    o->Salva_XMLS = rtl::programFolder() + u"XML/"_s;
 
-    ini.WriteString(sConfig, u"VERSAOINI"_s, o->VERSAOINI);
-    ini.WriteString(sServidorLocal, u"Leitura"_s, o->Leitura);
-    ini.WriteString(sServidorLocal, u"Gravacao"_s, o->Gravacao);
-    if (gerenciador) {
-        ini.WriteString(sServidor, u"IpServidor"_s, o->BancoEndereco);
-        ini.WriteString(sServidor, u"BancoNome"_s, o->BancoNome);
-        ini.WriteString(sServidor, u"BancoUsuario"_s, o->BancoUsuario);
-        // Only the file holds the scrambled text: the object keeps the plain
-        // password, so a failed re-read or a second save cannot scramble it twice.
-        ini.WriteString(sServidor, u"BancoSenha"_s, EncryptSTR2(o->BancoSenha, chaveConfiguracao));
-        ini.WriteString(sServidor, u"BancoPorta"_s, o->BancoPorta);
-    }
-
-    const QString xml = rtl::Trim(o->Salva_XMLS);
-    o->Salva_Contig = xml + u"Contingencia/"_s;
-    o->Salva_ContErr = xml + u"ContingenciaErro/"_s;
-    o->Salva_Carta = xml + u"Outros/"_s;
-    o->Salva_Cancel = xml + u"Cancelados/"_s;
-    o->Salva_Inutil = o->Salva_Carta;
-    o->Salva_Evento = o->Salva_Carta;
-    o->Salva_DPED = o->Salva_Carta;
-
-    const std::pair<QString, const QString *> nfce[] = {
-        { u"Certificado"_s, &o->Certificado },
-        { u"TipoAbiente"_s, &o->TipoAbiente },
-        { u"Proxy_Host"_s, &o->Proxy_Host },
-        { u"Proxy_Porta"_s, &o->Proxy_Porta },
-        { u"Proxy_Usuario"_s, &o->Proxy_Usuario },
-        { u"Proxy_Senha"_s, &o->Proxy_Senha },
-        { u"Pasta_Schemas"_s, &o->Pasta_Schemas },
-        { u"Salva_XMLS"_s, &o->Salva_XMLS },
-        { u"Salva_Contig"_s, &o->Salva_Contig },
-        { u"Salva_ContErr"_s, &o->Salva_ContErr },
-        { u"Salva_Aprov"_s, &o->Salva_Aprov },
-        { u"Salva_Cancel"_s, &o->Salva_Cancel },
-        { u"Salva_Carta"_s, &o->Salva_Carta },
-        { u"Salva_Inutil"_s, &o->Salva_Inutil },
-        { u"Salva_DPED"_s, &o->Salva_DPED },
-        { u"Salva_Evento"_s, &o->Salva_Evento },
-        { u"TimeOut"_s, &o->xTime_Out },
-        { u"Aguardar"_s, &o->xAguardar },
-        { u"Tentativas"_s, &o->xTentativas },
-        { u"Intervalo"_s, &o->xIntervalo },
-        { u"UF_Destino"_s, &o->xUF_Destino },
-        { u"FormaEmissao"_s, &o->xFormaEmissao },
-        { u"ModeloDF"_s, &o->xModeloDF },
-        { u"VersaoDF"_s, &o->xVersaoDF },
-        { u"SSLLib"_s, &o->xSSLLib },
-        { u"CryptLib"_s, &o->xCryptLib },
-        { u"HttpLib"_s, &o->xHttpLib },
-        { u"XmlSignLig"_s, &o->xXmlSignLib },
-        { u"SSLType"_s, &o->xSSLType },
-        { u"NumSerieCertificado"_s, &o->xNumSerieCert },
-    };
-    for (const auto &[key, value] : nfce)
-        ini.WriteString(sNfce, key, *value);
+    // The local save folders are the saving program's, whatever they held.
+    for (const Chave &c : kChaves)
+        if (c.recalculada)
+            o->*c.propriedade = rtl::programFolder() + c.pasta + u'/';
+    for (const Chave &c : kChaves)
+        if (c.estado == Estado::Antes && inclui(c.gravadaPor, programa))
+            grava(ini, c, *o);
 
     try {
         o->Emit_Estado = EstadoUF(o->xUF_Destino);
@@ -254,29 +348,20 @@ QString GravaIniFile(const QString &, Programa programa)
         throw;
     }
 
-    ini.WriteString(sNfce, u"IdCSC"_s, o->xIdCSC);
-    ini.WriteString(sNfce, u"CSC"_s, o->xCSC);
-    if (gerenciador) {
+    for (const Chave &c : kChaves)
+        if (c.estado == Estado::GravadaDepois && inclui(c.gravadaPor, programa))
+            grava(ini, c, *o);
+    if (programa == Programa::Gerenciador) {
         // From October 2018 SEFAZ takes only layout 4.00.
         if (Dat_Car(rtl::Date()) >= u"181000"_s)
             o->xVersaoDF = u"3"_s;
         if (o->xVersaoDF < u"2"_s)
             o->xVersaoDF = u"2"_s;
-        ini.WriteString(sNfce, u"VersaoDF"_s, o->xVersaoDF);
+        grava(ini, chaveDe(&TObjetoIni::xVersaoDF), *o);
     }
-
-    ini.WriteString(sDanfe, u"Danfe_Tipo"_s, o->Danfe_Tipo);
-    ini.WriteString(sDanfe, u"Danfe_Logo"_s, o->Danfe_Logo);
-    for (const auto &[key, value] :
-        { std::pair { u"Email_SMTP"_s, &o->Email_SMTP }, std::pair { u"Email_PORTA"_s, &o->Email_PORTA },
-            std::pair { u"Email_USUARIO"_s, &o->Email_USUARIO },
-            std::pair { u"Email_SENHA"_s, &o->Email_SENHA },
-            std::pair { u"Email_ASSUNTO"_s, &o->Email_ASSUNTO },
-            std::pair { u"Email_MENSAGEM"_s, &o->Email_MENSAGEM } })
-        ini.WriteString(sEmail, key, *value);
-    ini.WriteString(sEmitente, u"Emit_Cnpj"_s, o->Emit_Cnpj);
-    if (gerenciador)
-        ini.WriteString(sServidorWeb, u"ServWeb"_s, o->ServWeb);
+    for (const Chave &c : kChaves)
+        if (c.estado == Estado::Depois && inclui(c.gravadaPor, programa))
+            grava(ini, c, *o);
     salva(ini);
     return QString();
 }
@@ -286,15 +371,12 @@ void montaObjetoIni()
     TObjetoIni *o = ClObjetoIni;
     if (!o)
         return;
-    for (QString *s : { &o->Leitura, &o->Gravacao, &o->Certificado, &o->TipoAbiente, &o->Proxy_Host,
-             &o->Proxy_Porta, &o->Proxy_Usuario, &o->Proxy_Senha, &o->xFormaEmissao, &o->Pasta_Schemas })
-        s->clear();
-    o->Salva_XMLS = rtl::programFolder() + u"XML"_s;
-    for (QString *s : { &o->Salva_Contig, &o->Salva_ContErr, &o->Salva_Aprov, &o->Salva_Cancel,
-             &o->Salva_Carta, &o->Salva_Inutil, &o->Salva_DPED, &o->Salva_Evento, &o->Danfe_Tipo,
-             &o->Danfe_Logo, &o->Email_SMTP, &o->Email_PORTA, &o->Email_USUARIO, &o->Email_SENHA,
-             &o->Email_ASSUNTO, &o->Email_MENSAGEM })
-        s->clear();
+    for (const Chave &c : kChaves) {
+        if (c.aoMontar == AoMontar::Esvazia)
+            (o->*c.propriedade).clear();
+        else if (c.aoMontar == AoMontar::PastaLocal)
+            o->*c.propriedade = rtl::programFolder() + c.pasta;
+    }
 }
 
 } // namespace TFuncGerais

@@ -8,7 +8,9 @@
 // from the configuration object ClObjetoIni (ObjetoIni.h). The reader supplies the
 // defaults and creates the local XML folder tree; the writer recomputes the local
 // save folders. Pervista's forms leave out the database and web sections and the
-// layout-version rule.
+// layout-version rule. Every key, with its section, default and the programs
+// that read and write it, is one row of the table in FuncConfiguracao.cpp, which
+// the reader, the writer and montaObjetoIni all follow: a new setting is a row.
 namespace TFuncGerais {
 
 // The program's configuration file: the program folder + "Config_Corvane.Ini".

@@ -4,15 +4,12 @@
 #include <initializer_list>
 #include <optional>
 
+#include <QVarLengthArray>
+
 #include "platform/rtl/Strings.h"
 
 namespace TFuncGerais {
 namespace {
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
 
 // Sum of text[i] times weights[i]; nothing when the text is too short or a
 // character is not a digit.
@@ -23,7 +20,7 @@ std::optional<int> weightedSum(const QString &text, std::initializer_list<int> w
     int sum = 0;
     qsizetype i = 0;
     for (int w : weights) {
-        if (!isDigit(text[i]))
+        if (!rtl::isAsciiDigit(text[i]))
             return std::nullopt;
         sum += (text[i].unicode() - u'0') * w;
         ++i;
@@ -43,6 +40,56 @@ int elevenMinusRemainder(int sum)
     return d >= 10 ? 0 : d;
 }
 
+// The reduction of So_Numerosv, written once for texts and for the bytes of a
+// day-file field: a Windows-1252 byte is the character of the same code for
+// every character the reduction keeps (digits, "," and ".") or trims (blanks
+// and controls), so the bytes need no decoding.
+using Reduzido = QVarLengthArray<char16_t, 32>;
+
+char16_t codigo(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t codigo(char c)
+{
+    return char16_t(uchar(c));
+}
+
+template <class Texto> void reduzMoeda(const Texto &texto, Programa programa, Reduzido &out)
+{
+    qsizetype b = 0;
+    qsizetype e = texto.size();
+    while (b < e && codigo(texto[b]) <= u' ')
+        ++b;
+    while (e > b && codigo(texto[e - 1]) <= u' ')
+        --e;
+    if (programa == Programa::Pervista) {
+        for (qsizetype i = b; i < e; ++i) {
+            const char16_t c = codigo(texto[i]);
+            if (rtl::isAsciiDigit(c) || c == u',')
+                out.append(c);
+            else if (c == u'.')
+                out.append(u',');
+        }
+        return;
+    }
+    bool noSeparatorYet = true;
+    for (qsizetype i = e - 1; i >= b; --i) {
+        const char16_t c = codigo(texto[i]);
+        if (rtl::isAsciiDigit(c)) {
+            out.append(c);
+        } else if (c == u',') {
+            out.append(c);
+            noSeparatorYet = false;
+        } else if (c == u'.' && noSeparatorYet) {
+            out.append(u',');
+            noSeparatorYet = false;
+        }
+    }
+    std::reverse(out.begin(), out.end());
+}
+
 } // namespace
 
 QString So_NumerosT(const QString &wString)
@@ -51,40 +98,32 @@ QString So_NumerosT(const QString &wString)
     QString digits;
     digits.reserve(trimmed.size());
     for (QChar c : trimmed)
-        if (isDigit(c))
+        if (rtl::isAsciiDigit(c))
             digits.append(c);
     return digits.isEmpty() ? QStringLiteral("0") : digits;
 }
 
 QString So_Numerosv(const QString &wString, Programa programa)
 {
-    const QString trimmed = rtl::Trim(wString);
-    QString out;
-    out.reserve(trimmed.size());
-    if (programa == Programa::Pervista) {
-        for (QChar c : trimmed) {
-            if (isDigit(c) || c == u',')
-                out.append(c);
-            else if (c == u'.')
-                out.append(u',');
-        }
-    } else {
-        bool noSeparatorYet = true;
-        for (qsizetype i = trimmed.size() - 1; i >= 0; --i) {
-            const QChar c = trimmed[i];
-            if (isDigit(c)) {
-                out.append(c);
-            } else if (c == u',') {
-                out.append(c);
-                noSeparatorYet = false;
-            } else if (c == u'.' && noSeparatorYet) {
-                out.append(u',');
-                noSeparatorYet = false;
-            }
-        }
-        std::reverse(out.begin(), out.end());
+    Reduzido out;
+    reduzMoeda(QStringView(wString), programa, out);
+    return out.isEmpty() ? QStringLiteral("0")
+                         : QString(reinterpret_cast<const QChar *>(out.data()), out.size());
+}
+
+bool ValorReduzido(QByteArrayView campo, Programa programa, rtl::Currency &valor)
+{
+    // Digits with at most one comma, blanks around them, reduce to themselves
+    // less the blanks: no need to build the reduced text.
+    if (rtl::TryStrToCurrSimples(QLatin1StringView(campo.data(), campo.size()), valor))
+        return true;
+    Reduzido out;
+    reduzMoeda(campo, programa, out);
+    if (out.isEmpty()) {
+        valor = rtl::Currency();
+        return true;
     }
-    return out.isEmpty() ? QStringLiteral("0") : out;
+    return rtl::TryStrToCurr(QStringView(out.data(), out.size()), valor);
 }
 
 QString ZeroEsquerda(const QString &lString, int lTamanho)
@@ -127,7 +166,7 @@ QString mascaraCPF(const QString &CPF)
 bool isCNPJ(const QString &CNPJ)
 {
     const QString t = AcertaInscricao(CNPJ, 14);
-    if (t.size() != 14 || (allSameCharacter(t) && isDigit(t[0])))
+    if (t.size() != 14 || (allSameCharacter(t) && rtl::isAsciiDigit(t[0])))
         return false;
     const auto modulo11 = [](int sum) {
         const int r = sum % 11;
@@ -154,7 +193,7 @@ QString RemoveSeparadoresMascara(const QString &texto)
 bool isCPF(const QString &CPF)
 {
     const QString t = AcertaInscricao(RemoveSeparadoresMascara(CPF), 11);
-    if (t.size() != 11 || (allSameCharacter(t) && isDigit(t[0])))
+    if (t.size() != 11 || (allSameCharacter(t) && rtl::isAsciiDigit(t[0])))
         return false;
     // Weights 10..2 and 11..2; as numbers, since 10 and 11 take two places.
     const auto first = weightedSum(t, { 10, 9, 8, 7, 6, 5, 4, 3, 2 });
@@ -171,7 +210,7 @@ QString Dv_NFe(const QString &lNumNota)
     int sum = 0;
     for (qsizetype i = 0; i < weights.size(); ++i) {
         const QString piece = rtl::Copy(lNumNota, i + 1, 1);
-        if (piece.isEmpty() || !isDigit(piece[0]))
+        if (piece.isEmpty() || !rtl::isAsciiDigit(piece[0]))
             throw rtl::EConvertError(
                 QStringLiteral("'%1' is not a valid integer value").arg(piece).toStdString());
         sum += (piece[0].unicode() - u'0') * (weights[i].unicode() - u'0');

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include "foundation/Programa.h"
+#include "platform/rtl/Currency.h"
 
 // Digit filters, fixed-width filling and cutting, the federal taxpayer
 // identifiers (CNPJ, CPF) and the access-key check digit. None keeps state,
@@ -19,6 +21,11 @@ QString So_NumerosT(const QString &wString);
 // "1234,56", "12.5" -> "12,5"); Pervista's form keeps every comma and turns every
 // point into a comma ("1.234,56" -> "1,234,56"). Signs and all else are dropped.
 QString So_Numerosv(const QString &wString, Programa programa);
+
+// StrToCurr of So_Numerosv of a field cut from a Windows-1252 line (a day-file
+// column), without building either text: false, valor untouched, where StrToCurr
+// would raise (two commas, a comma and no digit).
+bool ValorReduzido(QByteArrayView campo, Programa programa, rtl::Currency &valor);
 
 // lString with at most 53 zeros in front, up to lTamanho characters; a text as
 // long as lTamanho or longer (or lTamanho <= 0) comes back unchanged, never cut.

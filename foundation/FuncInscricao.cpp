@@ -257,11 +257,6 @@ const Regra *regraDe(const QString &uf)
     return nullptr;
 }
 
-bool soDigitos(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 // The length messages, shown as the program's plain message box.
 void avisa(const QString &texto)
 {
@@ -313,7 +308,7 @@ const Mascara kMascaras[] = {
 bool digitosInscricaoConferem(const QString &normalizada, const QString &Uf)
 {
     const Regra *regra = regraDe(Uf);
-    if (!regra || !soDigitos(normalizada))
+    if (!regra || !rtl::allAsciiDigits(normalizada))
         return false;
     const qsizetype n = normalizada.size();
     if (n != regra->tamanho && (regra->alternativo == 0 || n != regra->alternativo))

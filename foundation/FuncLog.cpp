@@ -36,13 +36,17 @@ QString gravaLinha(
         line += QString(6, QLatin1Char(' ')) + chave + QString(50, QLatin1Char(' ')) + descricao;
     }
 
-    const QString path = rtl::resolvePath(rtl::programFolder() + kLogFileName);
-    if (!rtl::appendTextLine(path, line))
+    if (!rtl::appendTextLine(ArquivoLog(), line))
         return QStringLiteral("Erro de Acesso. Gravar em LOG");
     return QStringLiteral("OK");
 }
 
 } // namespace
+
+QString ArquivoLog()
+{
+    return rtl::resolvePath(rtl::programFolder() + kLogFileName);
+}
 
 QString GravaLog(
     const QString &xData, const QString &xChave, const QString &xStatus, const QString &xDescricao)

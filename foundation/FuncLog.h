@@ -6,6 +6,10 @@
 // Windows-1252 line with CR LF per event, only ever appended to.
 namespace TFuncGerais {
 
+// The event log's path: the program folder + "Log_Gerenciador.Log", in the
+// spelling the file has when it exists.
+QString ArquivoLog();
+
 // Appends one line stamped with the clock's date and time. With xData (the
 // document's day "yymmdd", or "888888") it is a note line: date, time, xData,
 // note number and series cut from the access key xChave, xStatus, xChave,

@@ -138,13 +138,7 @@ QString pasta(const QString &valor)
 // terminal reads: only the three digits of the list's format may.
 bool numeroDeTerminal(const QString &texto)
 {
-    if (texto.size() != 3)
-        return false;
-    for (const QChar c : texto) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
+    return texto.size() == 3 && rtl::allAsciiDigits(texto);
 }
 
 QStringList terminaisDaLista(const QString &lista)

@@ -629,6 +629,46 @@ TEST_F(Configuracao, MontaObjetoIniClearsAllButTheXmlFolder)
     EXPECT_EQ(o().xCSC, u"fica"_s);
 }
 
+// A file written from scratch by either program, every property holding a value
+// of its own: the bytes, the order of sections and keys, and which program
+// writes what, as the terminals' server and the other programs read them.
+TEST_F(Configuracao, FileWrittenFromScratchIsTheSameByteForByte)
+{
+    for (const Programa programa : { G, P }) {
+        SCOPED_TRACE(nome(programa));
+        QFile::remove(arquivo());
+        novoObjeto();
+        QString TObjetoIni::*const propriedades[] = { &TObjetoIni::VERSAOINI, &TObjetoIni::BancoEndereco,
+            &TObjetoIni::BancoNome, &TObjetoIni::BancoUsuario, &TObjetoIni::BancoPorta, &TObjetoIni::Leitura,
+            &TObjetoIni::Gravacao, &TObjetoIni::Regime, &TObjetoIni::Certificado, &TObjetoIni::TipoAbiente,
+            &TObjetoIni::Proxy_Host, &TObjetoIni::Proxy_Porta, &TObjetoIni::Proxy_Usuario,
+            &TObjetoIni::Proxy_Senha, &TObjetoIni::Pasta_Schemas, &TObjetoIni::Salva_XMLS,
+            &TObjetoIni::Salva_Contig, &TObjetoIni::Salva_ContErr, &TObjetoIni::Salva_Aprov,
+            &TObjetoIni::Salva_Cancel, &TObjetoIni::Salva_Carta, &TObjetoIni::Salva_Inutil,
+            &TObjetoIni::Salva_DPED, &TObjetoIni::Salva_Evento, &TObjetoIni::xTime_Out,
+            &TObjetoIni::xAguardar, &TObjetoIni::xTentativas, &TObjetoIni::xIntervalo,
+            &TObjetoIni::xFormaEmissao, &TObjetoIni::xModeloDF, &TObjetoIni::xSSLLib, &TObjetoIni::xCryptLib,
+            &TObjetoIni::xHttpLib, &TObjetoIni::xXmlSignLib, &TObjetoIni::xSSLType,
+            &TObjetoIni::xNumSerieCert, &TObjetoIni::xIdCSC, &TObjetoIni::xCSC, &TObjetoIni::Danfe_Tipo,
+            &TObjetoIni::Danfe_Logo, &TObjetoIni::Email_SMTP, &TObjetoIni::Email_PORTA,
+            &TObjetoIni::Email_USUARIO, &TObjetoIni::Email_SENHA, &TObjetoIni::Email_ASSUNTO,
+            &TObjetoIni::Email_MENSAGEM, &TObjetoIni::Emit_Cnpj, &TObjetoIni::Emit_Insc_Est,
+            &TObjetoIni::Emit_Razao, &TObjetoIni::Emit_Fantasia, &TObjetoIni::Emit_Estado,
+            &TObjetoIni::ServWeb };
+        int n = 0;
+        for (auto member : propriedades)
+            o().*member = u"v%1"_s.arg(++n, 2, 10, QChar(u'0'));
+        o().BancoSenha = u"segredo"_s;
+        o().xUF_Destino = u"24"_s;
+        o().xVersaoDF = u"1"_s;
+        GravaIniFile(u"TODOS"_s, programa);
+        QFile dados(QStringLiteral(STORE_TEST_DATA)
+            + (programa == G ? u"/config-gerenciador.ini"_s : u"/config-pervista.ini"_s));
+        ASSERT_TRUE(dados.open(QIODevice::ReadOnly)) << dados.fileName().toStdString();
+        EXPECT_EQ(texto(), QString::fromLatin1(dados.readAll()).replace(u"{PF}"_s, m_pf));
+    }
+}
+
 // A technician's text editor may save the file in UTF-8 with a byte-order mark.
 TEST_F(Configuracao, AFileSavedWithAByteOrderMarkKeepsItsFirstSection)
 {

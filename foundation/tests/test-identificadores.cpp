@@ -63,6 +63,28 @@ TEST(SoNumerosv, PervistaTurnsEveryPointIntoAComma)
     }
 }
 
+// A day-file field converted straight from its Windows-1252 bytes gives what
+// StrToCurr of So_Numerosv of the decoded text gives, in both programs' forms.
+TEST(SoNumerosv, ValorReduzidoOfBytesAgreesWithTheText)
+{
+    const QByteArray fields[] = { "  1.234,56", "12.5", "1.234.567", "R$ 10,00", "-3,50", "1,2,3", "abc",
+        "   ", "", "1,234.56", ",", "0000012,50",
+        "\xA0"
+        "7,5\xA0",
+        "\x80 3.1", "9,99999" };
+    for (const Programa programa : { Programa::Gerenciador, Programa::Pervista }) {
+        for (const QByteArray &field : fields) {
+            SCOPED_TRACE(field.toStdString());
+            const QString text = QString::fromLatin1(field);
+            rtl::Currency expected;
+            const bool converts = rtl::TryStrToCurr(So_Numerosv(text, programa), expected);
+            rtl::Currency valor = rtl::Currency::fromInt(-99);
+            EXPECT_EQ(ValorReduzido(field, programa, valor), converts);
+            EXPECT_EQ(valor, converts ? expected : rtl::Currency::fromInt(-99));
+        }
+    }
+}
+
 TEST(ZeroEsquerda, FillsFromA53ZeroTemplateAndNeverCuts)
 {
     EXPECT_EQ(ZeroEsquerda("12", 5), "00012");

@@ -22,11 +22,6 @@ namespace {
 // exchange on top of the first.
 thread_local bool t_busy = false;
 
-QString withDetail(const QString &text, const QString &detail)
-{
-    return detail.isEmpty() ? text : text + u" ("_s + detail + u')';
-}
-
 QSslConfiguration sslConfiguration(const HttpsSettings &s)
 {
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
@@ -53,52 +48,41 @@ QNetworkProxy proxyOf(const HttpsSettings &s)
         QNetworkProxy::HttpProxy, s.proxyHost.trimmed(), s.proxyPort, s.proxyUser, s.proxyPassword);
 }
 
-HttpsResponse failure(const QString &text, int status = 0, const QByteArray &body = {})
+HttpsResponse failed(Failure kind, const QString &host, const QString &detail = {}, int status = 0,
+    const QByteArray &body = {})
 {
     HttpsResponse r;
-    r.ok = false;
+    r.failure = kind;
+    r.host = host;
+    r.detail = detail;
     r.httpStatus = status;
     r.body = body;
-    r.errorText = text;
     return r;
 }
 
 } // namespace
 
-QString timeoutErrorText(const QString &host, int timeoutMs)
-{
-    return u"TimeOut 12002: sem resposta de %1 em %2 ms"_s.arg(host).arg(timeoutMs);
-}
-
-QString httpStatusErrorText(int status, const QString &reason)
-{
-    return withDetail(u"Erro Interno 12004: o servidor respondeu HTTP %1"_s.arg(status), reason);
-}
-
-QString busyErrorText()
-{
-    return u"Erro Interno 12004: outra chamada ao web service já está em andamento"_s;
-}
-
-QString transportErrorText(QNetworkReply::NetworkError error, const QString &host, const QString &detail)
+Failure failureOf(QNetworkReply::NetworkError error)
 {
     switch (error) {
+    case QNetworkReply::NoError:
+        return Failure::None;
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::ProxyNotFoundError:
-        return withDetail(u"Erro 12007: nome do servidor %1 não resolvido"_s.arg(host), detail);
+        return Failure::HostNotFound;
     case QNetworkReply::TimeoutError:
     case QNetworkReply::ProxyTimeoutError:
-        return withDetail(u"TimeOut 12002: sem resposta de %1"_s.arg(host), detail);
+        return Failure::NoAnswer;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::ProxyConnectionRefusedError:
-        return withDetail(u"Erro Interno 12004: conexão recusada por %1"_s.arg(host), detail);
+        return Failure::Refused;
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::ProxyConnectionClosedError:
-        return withDetail(u"Erro Interno 12004: conexão encerrada por %1"_s.arg(host), detail);
+        return Failure::Closed;
     case QNetworkReply::SslHandshakeFailedError:
-        return withDetail(u"Erro Interno 12004: falha na conexão segura (TLS) com %1"_s.arg(host), detail);
+        return Failure::Tls;
     default:
-        return withDetail(u"Erro Interno 12004: falha de comunicação com %1"_s.arg(host), detail);
+        return Failure::Network;
     }
 }
 
@@ -134,15 +118,14 @@ int HttpsClient::effectiveTimeoutMs() const
 
 HttpsResponse HttpsClient::post(const QUrl &url, const QByteArray &body, const QByteArray &contentType) const
 {
+    const QString host = url.host();
     if (t_busy)
-        return failure(busyErrorText());
+        return failed(Failure::Busy, host);
     t_busy = true;
     const auto release = qScopeGuard([] { t_busy = false; });
 
-    const QString host = url.host();
     if (!url.isValid() || url.scheme().compare(u"https"_s, Qt::CaseInsensitive) != 0 || host.isEmpty())
-        return failure(
-            u"Erro Interno 12004: endereço do web service inválido: %1"_s.arg(url.toDisplayString()));
+        return failed(Failure::InvalidAddress, host, url.toDisplayString());
 
     QNetworkAccessManager nam;
     nam.setProxy(proxyOf(m_settings));
@@ -164,6 +147,12 @@ HttpsResponse HttpsClient::post(const QUrl &url, const QByteArray &body, const Q
             sslErrors << e.errorString();
     });
 
+    // The answer is read as it arrives and cut off at kMaxAnswerBytes, so that
+    // nothing beyond that is ever held, whatever the server sends or declares.
+    QByteArray answer;
+    bool tooLarge = false;
+    reply->setReadBufferSize(256 * 1024);
+
     bool timedOut = false;
     QEventLoop loop;
     QTimer timer;
@@ -174,33 +163,66 @@ HttpsResponse HttpsClient::post(const QUrl &url, const QByteArray &body, const Q
         reply->abort();
         loop.quit();
     });
+    const auto refuseTooLarge = [&] {
+        tooLarge = true;
+        reply->abort();
+        loop.quit();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!tooLarge && declared.isValid() && declared.toLongLong() > kMaxAnswerBytes)
+            refuseTooLarge();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        if (tooLarge)
+            return;
+        if (answer.size() + reply->bytesAvailable() > kMaxAnswerBytes)
+            refuseTooLarge();
+        else
+            answer += reply->readAll();
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
 
-    if (timedOut)
-        return failure(timeoutErrorText(host, timeoutMs));
+    if (tooLarge)
+        return failed(Failure::TooLarge, host);
+    if (timedOut) {
+        HttpsResponse r = failed(Failure::TimedOut, host);
+        r.timeoutMs = timeoutMs;
+        return r;
+    }
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
-    const QByteArray answer = reply->readAll();
+    if (answer.size() + reply->bytesAvailable() > kMaxAnswerBytes)
+        return failed(Failure::TooLarge, host);
+    answer += reply->readAll();
     if (status >= 300) {
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        return failure(httpStatusErrorText(status, reason), status, answer);
+        return failed(Failure::HttpStatus, host, reason, status, answer);
     }
     if (reply->error() != QNetworkReply::NoError || status == 0) {
+        // Qt's text already names the first TLS error: each reason is told once.
         QString detail = reply->errorString();
-        if (!sslErrors.isEmpty())
-            detail += u": "_s + sslErrors.join(u"; "_s);
-        return failure(transportErrorText(reply->error(), host, detail), status, answer);
+        QStringList more;
+        for (const QString &e : std::as_const(sslErrors))
+            if (!detail.contains(e) && !more.contains(e))
+                more << e;
+        if (!more.isEmpty())
+            detail += u"; "_s + more.join(u"; "_s);
+        const Failure kind = failureOf(reply->error());
+        return failed(kind == Failure::None ? Failure::Network : kind, host, detail, status, answer);
     }
 
     HttpsResponse ok;
     ok.ok = true;
+    ok.host = host;
     ok.httpStatus = status;
     ok.body = answer;
+    ok.timeoutMs = timeoutMs;
     return ok;
 }
 

@@ -14,15 +14,36 @@
 // keeps painting but no click or key can start anything. Timers still fire: a
 // caller that runs on a cycle timer stops it before calling and starts it again
 // after. A timer that fires inside the wait and calls post() again is refused
-// with an error text (one call at a time per thread).
+// as Failure::Busy (one call at a time per thread).
 //
-// Every transport failure comes back as a text that the roads treat as "try
-// again at the next tick": a time-out contains "TimeOut" and "12002", an unknown
-// host name "12007", every other failure (refused, reset, TLS handshake or
-// server certificate, proxy, HTTP error status) "12004" and "Interno".
+// A failure comes back as its kind and Qt's own detail, never as a text of the
+// roads: the caller's layer words it (platform/nfe/Falhas.h for SEFAZ).
 namespace net {
 
 inline constexpr int kDefaultTimeoutMs = 5000;
+
+// The largest answer read. No SEFAZ or backend answer comes near it; a server,
+// or whatever answers in its place, that sends more is cut off there, so it
+// cannot make the program hold what it sends.
+inline constexpr qint64 kMaxAnswerBytes = 16 * 1024 * 1024;
+
+enum class Failure {
+    None,
+    TimedOut, // the whole-call limit passed (HttpsResponse::timeoutMs)
+    NoAnswer, // the socket or the proxy gave up waiting
+    HostNotFound, // the server's or the proxy's name does not resolve
+    Refused, // by the server or the proxy
+    Closed, // by the server or the proxy before the answer ended
+    Tls, // handshake, server certificate or client certificate
+    Network, // any other failure of the exchange
+    HttpStatus, // an answer with a status of 300 or above (detail: the reason phrase)
+    Busy, // another call of this thread is waiting
+    InvalidAddress, // not an https address with a host (detail: the address)
+    TooLarge, // the answer passed kMaxAnswerBytes
+};
+
+// The kind of a failure Qt reports by its code.
+Failure failureOf(QNetworkReply::NetworkError error);
 
 struct HttpsSettings
 {
@@ -57,7 +78,10 @@ struct HttpsResponse
     bool ok = false; // an HTTP answer with a 2xx status arrived
     int httpStatus = 0; // 0 when no HTTP answer came
     QByteArray body; // the answer's body (also for an HTTP error status)
-    QString errorText; // empty when ok; otherwise the try-again text above
+    Failure failure = Failure::None; // None when ok
+    QString host; // the server asked
+    QString detail; // what Qt or the server said of the failure, each reason once
+    int timeoutMs = 0; // the whole-call limit that applied
 };
 
 class HttpsClient final
@@ -69,7 +93,7 @@ public:
     }
 
     // POSTs `body` with the given Content-Type header value and waits for the
-    // answer, at most the configured time-out. Never throws.
+    // answer, at most the configured time-out and kMaxAnswerBytes. Never throws.
     HttpsResponse post(const QUrl &url, const QByteArray &body, const QByteArray &contentType) const;
 
     int effectiveTimeoutMs() const;
@@ -77,15 +101,6 @@ public:
 private:
     HttpsSettings m_settings;
 };
-
-// The text of a transport failure, by Qt's error code; `detail` (Qt's error
-// string, the TLS errors) is appended for the technician.
-QString transportErrorText(QNetworkReply::NetworkError error, const QString &host, const QString &detail);
-
-// Texts of the failures that have no Qt error code.
-QString timeoutErrorText(const QString &host, int timeoutMs);
-QString httpStatusErrorText(int status, const QString &reason);
-QString busyErrorText();
 
 // Waits `ms` milliseconds in a local event loop that excludes user input, as
 // post() does (the window keeps painting); returns at once for 0 or less.

@@ -15,6 +15,7 @@
 #include <openssl/x509v3.h>
 
 #include "platform/nfe/NFeException.h"
+#include "platform/rtl/Strings.h"
 
 namespace nfe {
 
@@ -72,7 +73,7 @@ QString digitsOnly(const QString &s)
 {
     QString d;
     for (QChar c : s)
-        if (c.isDigit())
+        if (rtl::isAsciiDigit(c))
             d += c;
     return d;
 }

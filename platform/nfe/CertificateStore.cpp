@@ -1,12 +1,13 @@
 #include "platform/nfe/CertificateStore.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include "platform/nfe/Falhas.h"
 #include "platform/nfe/NFeException.h"
+#include "platform/rtl/FileNames.h"
 
 namespace nfe {
 
@@ -52,7 +53,8 @@ CertificateStore::CertificateStore(const QString &folder)
 
 QString CertificateStore::defaultFolder()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Certificados");
+    // The folder the configuration reader creates beside the programs' other data.
+    return rtl::programFolder() + QStringLiteral("Certificados");
 }
 
 bool CertificateStore::ensureFolder() const
@@ -100,8 +102,7 @@ Certificado CertificateStore::find(const QString &serial) const
 {
     const QString wanted = normalizarNumeroSerie(serial);
     if (wanted.isEmpty())
-        throw EACBrNFeException(
-            QStringLiteral("Certificado Digital não encontrado: número de série não informado"));
+        throw EACBrNFeException(falhas::certificadoSemNumeroSerie());
     const QByteArray pass = storePassphrase(false);
     // The file an import wrote is named after the serial; look there first.
     QStringList names = pkcs12Files(m_folder);
@@ -119,8 +120,7 @@ Certificado CertificateStore::find(const QString &serial) const
         if (c.info().numeroSerie == wanted)
             return c;
     }
-    throw EACBrNFeException(QStringLiteral("Certificado Digital de número de série ") + serial.trimmed()
-        + QStringLiteral(" não encontrado no repositório ") + m_folder);
+    throw EACBrNFeException(falhas::certificadoForaDoRepositorio(serial.trimmed(), m_folder));
 }
 
 CertificadoInfo CertificateStore::importPkcs12(const QString &file, const PasswordPrompt &askPassword)

@@ -25,7 +25,7 @@ class CertificateStore final
 public:
     explicit CertificateStore(const QString &folder);
 
-    // The executable's folder + "Certificados".
+    // The program folder (rtl::programFolder) + "Certificados".
     static QString defaultFolder();
 
     QString folder() const { return m_folder; }

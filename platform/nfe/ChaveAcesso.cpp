@@ -1,20 +1,12 @@
 #include "platform/nfe/ChaveAcesso.h"
 
-namespace nfe {
+#include "platform/rtl/Strings.h"
 
-bool soDigitos(const QString &s)
-{
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
+namespace nfe {
 
 int modulo11(const QString &digits)
 {
-    if (!soDigitos(digits))
+    if (!rtl::allAsciiDigits(digits))
         return -1;
     int sum = 0;
     int weight = 2;
@@ -28,15 +20,16 @@ int modulo11(const QString &digits)
 
 bool chaveValida(const QString &key)
 {
-    return key.size() == 44 && soDigitos(key) && modulo11(key.left(43)) == key.at(43).unicode() - '0';
+    return key.size() == 44 && rtl::allAsciiDigits(key)
+        && modulo11(key.left(43)) == key.at(43).unicode() - '0';
 }
 
 QString montarChave(int cUF, int ano, int mes, const QString &cnpjCpf, int modelo, int serie, qint64 nNF,
     int tpEmis, const QString &cNF)
 {
     if (cUF < 10 || cUF > 99 || mes < 1 || mes > 12 || modelo < 0 || modelo > 99 || serie < 0 || serie > 999
-        || nNF < 0 || nNF > 999999999 || tpEmis < 0 || tpEmis > 9 || !soDigitos(cnpjCpf)
-        || cnpjCpf.size() > 14 || !soDigitos(cNF) || cNF.size() > 8)
+        || nNF < 0 || nNF > 999999999 || tpEmis < 0 || tpEmis > 9 || !rtl::allAsciiDigits(cnpjCpf)
+        || cnpjCpf.size() > 14 || !rtl::allAsciiDigits(cNF) || cNF.size() > 8)
         return {};
     const QString base = QString::number(cUF) + QString::number(ano % 100).rightJustified(2, u'0')
         + QString::number(mes).rightJustified(2, u'0') + cnpjCpf.rightJustified(14, u'0')
@@ -48,7 +41,7 @@ QString montarChave(int cUF, int ano, int mes, const QString &cnpjCpf, int model
 
 QString chaveGemea(const QString &key)
 {
-    if (key.size() != 44 || !soDigitos(key))
+    if (key.size() != 44 || !rtl::allAsciiDigits(key))
         return {};
     QString base = key.left(43);
     base[34] = base.at(34) == u'1' ? u'9' : u'1';
@@ -57,7 +50,7 @@ QString chaveGemea(const QString &key)
 
 bool cnpjValido(const QString &cnpj)
 {
-    if (cnpj.size() != 14 || !soDigitos(cnpj) || cnpj.count(cnpj.at(0)) == 14)
+    if (cnpj.size() != 14 || !rtl::allAsciiDigits(cnpj) || cnpj.count(cnpj.at(0)) == 14)
         return false;
     auto digit = [&](int len) {
         static const int w1[] = { 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2 };

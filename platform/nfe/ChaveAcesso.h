@@ -23,7 +23,4 @@ QString chaveGemea(const QString &key);
 // CNPJ check digits (14 digits, not all equal).
 bool cnpjValido(const QString &cnpj);
 
-// True when `s` is non-empty and holds only the digits 0-9.
-bool soDigitos(const QString &s);
-
 } // namespace nfe

@@ -42,6 +42,55 @@ constexpr std::array<const char *, 17> kPagamentos { "01", "02", "03", "04", "05
 
 } // namespace
 
+template <> QStringList nomesEnumeracao<TpcnTipoEmissao>()
+{
+    return { QStringLiteral("teNormal"), QStringLiteral("teContingencia"), QStringLiteral("teSCAN"),
+        QStringLiteral("teDPEC"), QStringLiteral("teFSDA"), QStringLiteral("teSVCAN"),
+        QStringLiteral("teSVCRS"), QStringLiteral("teSVCSP"), QStringLiteral("teOffLine") };
+}
+
+template <> QStringList nomesEnumeracao<TpcnModeloDF>()
+{
+    return { QStringLiteral("moNFe"), QStringLiteral("moNFCe") };
+}
+
+template <> QStringList nomesEnumeracao<TpcnVersaoDF>()
+{
+    return { QStringLiteral("ve200"), QStringLiteral("ve300"), QStringLiteral("ve310"),
+        QStringLiteral("ve400") };
+}
+
+template <> QStringList nomesEnumeracao<TSSLType>()
+{
+    return { QStringLiteral("LT_all"), QStringLiteral("LT_SSLv2"), QStringLiteral("LT_SSLv3"),
+        QStringLiteral("LT_TLSv1"), QStringLiteral("LT_TLSv1_1"), QStringLiteral("LT_TLSv1_2"),
+        QStringLiteral("LT_TLSv1_3"), QStringLiteral("LT_SSHv2") };
+}
+
+template <> QStringList nomesEnumeracao<TSSLLib>()
+{
+    return { QStringLiteral("libNone"), QStringLiteral("libOpenSSL"), QStringLiteral("libCapicom"),
+        QStringLiteral("libCapicomDelphiSoap"), QStringLiteral("libWinCrypt"), QStringLiteral("libCustom") };
+}
+
+template <> QStringList nomesEnumeracao<TSSLCryptLib>()
+{
+    return { QStringLiteral("cryNone"), QStringLiteral("cryOpenSSL"), QStringLiteral("cryCapicom"),
+        QStringLiteral("cryWinCrypt"), QStringLiteral("cryCNGCrypt") };
+}
+
+template <> QStringList nomesEnumeracao<TSSLHttpLib>()
+{
+    return { QStringLiteral("httpNone"), QStringLiteral("httpWinINet"), QStringLiteral("httpWinHttp"),
+        QStringLiteral("httpOpenSSL"), QStringLiteral("httpIndy") };
+}
+
+template <> QStringList nomesEnumeracao<TSSLXmlSignLib>()
+{
+    return { QStringLiteral("xsNone"), QStringLiteral("xsXmlSec"), QStringLiteral("xsMsXml"),
+        QStringLiteral("xsMsXmlCapicom"), QStringLiteral("xsLibXml2") };
+}
+
 int codigoTipoEmissao(TpcnTipoEmissao t)
 {
     return t == teOffLine ? 9 : int(t) + 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The enumerations of the NF-e component with their ordinals: the programs store
 // the ordinals in their configuration file and convert them back with a cast.
@@ -72,6 +73,20 @@ enum TStatusACBrNFe : int {
 };
 
 namespace nfe {
+// The names of an enumeration's values in ordinal order, as the component
+// spells them (the parameters form lists them, and a list index is the ordinal
+// the configuration stores). Given for TpcnTipoEmissao, TpcnModeloDF,
+// TpcnVersaoDF, TSSLType, TSSLLib, TSSLCryptLib, TSSLHttpLib and TSSLXmlSignLib.
+template <typename E> QStringList nomesEnumeracao();
+template <> QStringList nomesEnumeracao<TpcnTipoEmissao>();
+template <> QStringList nomesEnumeracao<TpcnModeloDF>();
+template <> QStringList nomesEnumeracao<TpcnVersaoDF>();
+template <> QStringList nomesEnumeracao<TSSLType>();
+template <> QStringList nomesEnumeracao<TSSLLib>();
+template <> QStringList nomesEnumeracao<TSSLCryptLib>();
+template <> QStringList nomesEnumeracao<TSSLHttpLib>();
+template <> QStringList nomesEnumeracao<TSSLXmlSignLib>();
+
 // SEFAZ codes of the enumerations above.
 int codigoTipoEmissao(TpcnTipoEmissao t); // teNormal 1 ... teOffLine 9
 TpcnTipoEmissao tipoEmissaoDoCodigo(int code); // unknown codes give teNormal

@@ -4,9 +4,9 @@
 
 #include <QString>
 
-// The error the NF-e component raises. The roads classify failures by fragments
-// of its text ("Schema", "não encontrado", "TimeOut"...), so the text is the
-// contract, not the type.
+// The error the NF-e component raises. The roads classify failures by words of
+// its text (Falhas.h builds those texts and classifies them), so the text is
+// the contract, not the type.
 class EACBrNFeException : public std::runtime_error
 {
 public:

@@ -9,10 +9,12 @@
 #include <libxml/tree.h>
 
 #include "platform/nfe/ChaveAcesso.h"
+#include "platform/nfe/Falhas.h"
 #include "platform/nfe/SchemaValidator.h"
 #include "platform/nfe/TACBrNFe.h"
 #include "platform/nfe/XmlDocument.h"
 #include "platform/nfe/XmlSigner.h"
+#include "platform/rtl/Strings.h"
 
 using namespace nfe;
 
@@ -130,7 +132,7 @@ void NotaFiscal::LoadFromString(const QByteArray &xml)
     // The programs name files and folders after the key of infNFe.ID: it must be
     // 44 digits before anything reads it (its check digit is SEFAZ's to judge).
     const QString id = attribute(infNFe, "Id");
-    if (!id.startsWith(u"NFe") || id.size() != 47 || !soDigitos(id.mid(3)))
+    if (!id.startsWith(u"NFe") || id.size() != 47 || !rtl::allAsciiDigits(id.mid(3)))
         throw EACBrNFeException(QStringLiteral("Chave de acesso inválida no Id de infNFe: ") + id.left(60));
 
     // The element's own text where the file is UTF-8, so its bytes stay as signed.
@@ -213,7 +215,7 @@ void NotaFiscal::extract()
         n.procNFe.digVal = childText(inf, "digVal");
         n.procNFe.cStat = toInt(childText(inf, "cStat"));
         n.procNFe.xMotivo = childText(inf, "xMotivo");
-        Processada = n.procNFe.cStat == 100 || n.procNFe.cStat == 150;
+        Processada = cStatAutorizado(n.procNFe.cStat);
     }
     NFe = n;
     m_lido = n;

@@ -6,11 +6,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 
+#include "platform/nfe/Falhas.h"
 #include "platform/nfe/NFeException.h"
 #include "platform/nfe/XmlDocument.h"
 
@@ -51,15 +51,8 @@ void collect(void *userData, xmlErrorPtr error)
         where = QString::fromUtf8(reinterpret_cast<const char *>(path));
         xmlFree(path);
     }
-    QString msg = QString::fromUtf8(error->message ? error->message : "").trimmed();
-    // The programs sort an error by words in its text ("12007" means try again,
-    // "não encontrado" a missing certificate): the document's own values stay
-    // out of it, the element and the rule it broke are enough.
-    static const QRegularExpression quotedValue(QStringLiteral(R"(The value '[^']*')"));
-    static const QRegularExpression atomicValue(
-        QStringLiteral(R"(^(Element '[^']*'(?:, attribute '[^']*')?: )?'[^']*' is not)"));
-    msg.replace(quotedValue, QStringLiteral("The value"));
-    msg.replace(atomicValue, QStringLiteral("\\1The value is not"));
+    const QString msg
+        = falhas::mensagemDoSchema(QString::fromUtf8(error->message ? error->message : "").trimmed());
     errors->lines.append(where.isEmpty() ? msg : where + QStringLiteral(": ") + msg);
 }
 
@@ -76,8 +69,7 @@ std::shared_ptr<xmlSchema> load(const QString &path, QString &error)
     xmlSchemaPtr schema = xmlSchemaParse(ctxt);
     xmlSchemaFreeParserCtxt(ctxt);
     if (!schema) {
-        error = QStringLiteral("Schema ") + fi.fileName() + QStringLiteral(" ilegível: ")
-            + errors.lines.join(u"; ");
+        error = falhas::schemaIlegivel(fi.fileName(), errors.lines.join(u"; "));
         return {};
     }
     std::shared_ptr<xmlSchema> shared(schema, SchemaDeleter());
@@ -110,7 +102,7 @@ QString SchemaValidator::validar(const QByteArray &xml, const QString &schemaFil
     try {
         doc = XmlDocument::parse(xml);
     } catch (const EACBrNFeException &e) {
-        return QStringLiteral("Falha na validação do Schema: ") + e.message();
+        return falhas::schemaDocumentoIlegivel(e.message());
     }
     xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(schema.get());
     Errors errors;
@@ -121,8 +113,7 @@ QString SchemaValidator::validar(const QByteArray &xml, const QString &schemaFil
         return {};
     if (errors.lines.isEmpty())
         errors.lines.append(QStringLiteral("erro interno do validador"));
-    return QStringLiteral("Falha na validação do Schema (") + schemaFile + QStringLiteral("): ")
-        + errors.lines.join(QStringLiteral("; "));
+    return falhas::schemaRecusou(schemaFile, errors.lines.join(QStringLiteral("; ")));
 }
 
 } // namespace nfe

@@ -6,10 +6,12 @@
 #include <QTimeZone>
 
 #include "platform/nfe/ChaveAcesso.h"
+#include "platform/nfe/Falhas.h"
 #include "platform/nfe/SchemaValidator.h"
 #include "platform/nfe/XmlDocument.h"
 #include "platform/nfe/XmlSigner.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
 
 namespace {
 
@@ -99,13 +101,11 @@ const nfe::Certificado &TSSL::certificado()
     if (!file.isEmpty() && QFileInfo(file).isFile()) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
-            throw EACBrNFeException(
-                QStringLiteral("Arquivo do Certificado Digital não encontrado ou ilegível: ") + file);
+            throw EACBrNFeException(nfe::falhas::arquivoCertificadoIlegivel(file));
         nfe::Certificado c = nfe::Certificado::fromPkcs12(f.readAll(), conf.Senha.toUtf8());
         if (!conf.NumeroSerie.trimmed().isEmpty()
             && nfe::normalizarNumeroSerie(conf.NumeroSerie) != c.info().numeroSerie)
-            throw EACBrNFeException(QStringLiteral("Certificado Digital de número de série ")
-                + conf.NumeroSerie.trimmed() + QStringLiteral(" não encontrado em ") + file);
+            throw EACBrNFeException(nfe::falhas::certificadoForaDoArquivo(conf.NumeroSerie.trimmed(), file));
         m_cert = c;
         return *m_cert;
     }
@@ -118,8 +118,8 @@ const nfe::Certificado &TSSL::certificadoValido()
     const nfe::Certificado &c = certificado();
     const QDateTime now = rtl::Now().toUTC();
     if (c.expirado(now))
-        throw EACBrNFeException(QStringLiteral("Data de Validade do Certificado já expirou: ")
-            + rtl::DateToStr(c.info().validade.toLocalTime().date()));
+        throw EACBrNFeException(
+            nfe::falhas::certificadoExpirado(rtl::DateToStr(c.info().validade.toLocalTime().date())));
     return c;
 }
 
@@ -293,11 +293,11 @@ QByteArray TEventoNFe::GerarXML(int idLote)
         if (!nfe::chaveValida(chave))
             throw EACBrNFeException(QStringLiteral("Chave de acesso inválida no evento: ") + chave);
         QString autor = e.CNPJ.trimmed();
-        const bool cpf = autor.size() == 11 && nfe::soDigitos(autor);
+        const bool cpf = autor.size() == 11 && rtl::allAsciiDigits(autor);
         if (!cpf && !nfe::cnpjValido(autor))
             throw EACBrNFeException(QStringLiteral("CNPJ: ") + autor + QStringLiteral(", inválido."));
         const QString nProt = e.detEvento.nProt.trimmed();
-        if (nProt.size() != 15 || !nfe::soDigitos(nProt))
+        if (nProt.size() != 15 || !rtl::allAsciiDigits(nProt))
             throw EACBrNFeException(QStringLiteral("Protocolo de autorização inválido no evento: ") + nProt);
         const QString just = m_owner->TratarTexto(e.detEvento.xJust.simplified());
         if (just.size() < 15 || just.size() > 255)

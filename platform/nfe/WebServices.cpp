@@ -10,6 +10,7 @@
 
 #include "platform/net/HttpsClient.h"
 #include "platform/nfe/ChaveAcesso.h"
+#include "platform/nfe/Falhas.h"
 #include "platform/nfe/SchemaValidator.h"
 #include "platform/nfe/TACBrNFe.h"
 #include "platform/nfe/XmlDocument.h"
@@ -18,6 +19,7 @@
 #include "platform/rtl/Dialogs.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/IniFile.h"
+#include "platform/rtl/Strings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,7 +55,7 @@ public:
     Exclusivo()
     {
         if (t_emAndamento)
-            throw EACBrNFeException(net::busyErrorText());
+            throw EACBrNFeException(nfe::falhas::chamadaEmAndamento());
         t_emAndamento = true;
     }
     ~Exclusivo() { t_emAndamento = false; }
@@ -120,23 +122,26 @@ QString pastaInu(const TACBrNFe &c)
                                                                 : pasta(c.Configuracoes.Arquivos.PathInu);
 }
 
-// Keeps an exchanged message in a save folder. A file that cannot be written
-// does not undo what SEFAZ already did: it is reported and the call goes on.
-void gravar(const QString &folder, const QString &name, const QByteArray &xml)
+// Keeps an exchanged message in a save folder; the path written, or "" when
+// none was. A file that cannot be written does not undo what SEFAZ already did:
+// it is reported and the call goes on.
+QString gravar(const QString &folder, const QString &name, const QByteArray &xml)
 {
     if (!QDir().mkpath(folder)) {
         qWarning("NF-e: cannot create the save folder %s", qPrintable(folder));
-        return;
+        return {};
     }
     QSaveFile f(rtl::resolveName(folder, name));
-    if (!f.open(QIODevice::WriteOnly) || f.write(comDeclaracao(xml)) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(comDeclaracao(xml)) < 0 || !f.commit()) {
         qWarning("NF-e: cannot write %s", qPrintable(f.fileName()));
+        return {};
+    }
+    return f.fileName();
 }
 
-void salvar(const TACBrNFe &c, const QString &folder, const QString &name, const QByteArray &xml)
+QString salvar(const TACBrNFe &c, const QString &folder, const QString &name, const QByteArray &xml)
 {
-    if (c.Configuracoes.Geral.Salvar)
-        gravar(folder, name, xml);
+    return c.Configuracoes.Geral.Salvar ? gravar(folder, name, xml) : QString();
 }
 
 QString arquivoCAs(const TACBrNFe &c, const QString &configurado)
@@ -184,9 +189,7 @@ struct Resposta
     QByteArray xml; // that element serialised alone
 };
 
-// The server's fault text, told along with a transport failure. The roads take
-// "não encontrado" and "Data de Validade do Certificado" for a store certificate
-// failure and stop the program on it; a server's words must not do that.
+// The server's fault text, told along with a transport failure.
 QString textoFault(xmlNodePtr root)
 {
     xmlNodePtr fault = nfe::findDescendant(root, "Fault");
@@ -195,15 +198,11 @@ QString textoFault(xmlNodePtr root)
     xmlNodePtr t = nfe::findDescendant(fault, "Text");
     if (!t)
         t = nfe::findDescendant(fault, "faultstring");
-    return nfe::text(t)
-        .trimmed()
-        .replace(u"não encontrado"_s, u"inexistente"_s)
-        .replace(u"Data de Validade do Certificado"_s, u"validade do certificado"_s);
+    return nfe::falhas::textoDoServidor(nfe::text(t).trimmed());
 }
 
 // One SOAP 1.2 exchange. Every failure to get SEFAZ's answer raises a text the
-// roads retry on; an address missing from the services table counts as a name
-// that cannot be resolved, so a document is never filed away unsent for it.
+// roads retry on.
 Resposta chamar(TACBrNFe &c, const net::HttpsSettings &transp, const Servico &s, const QByteArray &mensagem)
 {
     const nfe::TabelaServicos tabela = c.Servicos();
@@ -212,8 +211,8 @@ Resposta chamar(TACBrNFe &c, const net::HttpsSettings &transp, const Servico &s,
     const QString nome = QString::fromLatin1(s.nome);
     const QString url = tabela.endereco(uf, tpAmb, nome);
     if (url.isEmpty())
-        throw EACBrNFeException(u"Erro 12007: serviço %1 sem endereço na tabela de serviços (%2, %3)"_s.arg(
-            nome, nfe::TabelaServicos::secao(uf, tpAmb), tabela.arquivo()));
+        throw EACBrNFeException(
+            nfe::falhas::servicoSemEndereco(nome, nfe::TabelaServicos::secao(uf, tpAmb), tabela.arquivo()));
     QString ns = tabela.endereco(uf, tpAmb, nome + u"_Namespace"_s);
     if (ns.isEmpty())
         ns = u"http://www.portalfiscal.inf.br/nfe/wsdl/"_s + nome;
@@ -233,7 +232,7 @@ Resposta chamar(TACBrNFe &c, const net::HttpsSettings &transp, const Servico &s,
 
     const net::HttpsResponse r = net::HttpsClient(transp).post(QUrl(url), envelope, contentType);
     if (!r.ok) {
-        QString texto = r.errorText;
+        QString texto = nfe::falhas::transporte(r);
         if (!r.body.isEmpty()) {
             try {
                 const QString fault = textoFault(nfe::XmlDocument::parse(r.body).root());
@@ -249,14 +248,12 @@ Resposta chamar(TACBrNFe &c, const net::HttpsSettings &transp, const Servico &s,
     try {
         out.doc = nfe::XmlDocument::parse(r.body);
     } catch (const EACBrNFeException &e) {
-        throw EACBrNFeException(
-            u"Erro Interno 12004: resposta inválida do serviço %1: %2"_s.arg(nome, e.message()));
+        throw EACBrNFeException(nfe::falhas::respostaInvalida(nome, e.message()));
     }
     out.ret = nfe::findDescendant(out.doc.root(), s.raizResposta);
     if (!out.ret) {
-        const QString fault = textoFault(out.doc.root());
-        throw EACBrNFeException(u"Erro Interno 12004: o serviço %1 respondeu sem %2%3"_s.arg(
-            nome, QString::fromLatin1(s.raizResposta), fault.isEmpty() ? QString() : u": "_s + fault));
+        throw EACBrNFeException(
+            nfe::falhas::respostaSem(nome, QString::fromLatin1(s.raizResposta), textoFault(out.doc.root())));
     }
     out.xml = nfe::serialize(out.doc.doc(), out.ret);
     return out;
@@ -287,43 +284,6 @@ void visualizar(const TACBrNFe &c, int cStat, const QString &xMotivo, const QStr
     rtl::dialogs().information(texto, u"Resposta da SEFAZ"_s);
 }
 
-QString motivoOuCodigo(int cStat, const QString &xMotivo)
-{
-    return xMotivo.trimmed().isEmpty() ? u"Rejeicao: cStat %1 sem motivo informado"_s.arg(cStat)
-                                       : xMotivo.trimmed();
-}
-
-// A request SEFAZ did not look at: the service is stopped (108, 109), refuses
-// the caller for calling too often (656), or no longer knows the lot a receipt
-// names (106). Nothing was judged, so the roads must try again later rather than
-// file the document as refused or its cancellation as without protocol.
-bool naoAtendido(int cStat)
-{
-    return cStat == 106 || cStat == 108 || cStat == 109 || cStat == 656;
-}
-
-QString textoNaoAtendido(int cStat, const QString &xMotivo)
-{
-    return u"Erro Interno 12004: SEFAZ não atendeu o pedido agora (%1 - %2)"_s.arg(cStat).arg(
-        xMotivo.trimmed());
-}
-
-QString recusaDoLote(int cStat, const QString &xMotivo)
-{
-    return naoAtendido(cStat) ? textoNaoAtendido(cStat, xMotivo) : motivoOuCodigo(cStat, xMotivo);
-}
-
-// A note's refusal as the roads read it: SEFAZ's reason. The published form of
-// 539 writes a blank after "[chNFe:"; the digest recovery takes the 44
-// characters right after "NFe:", so the blank goes.
-QString recusaDaNota(int cStat, const QString &xMotivo)
-{
-    QString texto = motivoOuCodigo(cStat, xMotivo);
-    static const QRegularExpression blankAfterKey(QStringLiteral(R"(chNFe:\s+)"));
-    texto.replace(blankAfterKey, QStringLiteral("chNFe:"));
-    return texto;
-}
-
 QString chaveDe(const NotaFiscal &n)
 {
     return n.NFe.infNFe.ID.mid(3);
@@ -345,7 +305,7 @@ bool anexarProtocolos(TACBrNFe &c, xmlNodePtr ret, xmlDocPtr doc, TNFeRecepcao &
         xmlNodePtr inf = nfe::firstChild(p, "infProt");
         const QString chave = nfe::childText(inf, "chNFe").trimmed();
         const int cStat = inteiro(inf, "cStat");
-        const bool autorizada = cStat == 100 || cStat == 150;
+        const bool autorizada = nfe::cStatAutorizado(cStat);
         if (!encontrada && chave == primeiraChave) {
             env.cStat = cStat;
             env.xMotivo = nfe::childText(inf, "xMotivo");
@@ -376,7 +336,7 @@ void consultarChave(TACBrNFe &c, const net::HttpsSettings &transp, TNFeConsulta 
     con.digVal.clear();
     con.RetornoWS.clear();
     con.protNFe.clear();
-    if (key.size() != 44 || !std::all_of(key.begin(), key.end(), [](QChar ch) { return ch.isDigit(); }))
+    if (key.size() != 44 || !rtl::allAsciiDigits(key))
         throw EACBrNFeException(u"Chave de acesso inválida: \"%1\""_s.arg(key));
 
     const QByteArray msg = "<consSitNFe " + kNs + " versao=\"4.00\"><tpAmb>" + QByteArray::number(tpAmbDe(c))
@@ -399,8 +359,8 @@ void consultarChave(TACBrNFe &c, const net::HttpsSettings &transp, TNFeConsulta 
         dataHora(r.ret, "dhRecbto"));
     // An unserved query says nothing of the note: the cancellation road would
     // otherwise file its event as without protocol, for good.
-    if (naoAtendido(con.cStat))
-        throw EACBrNFeException(textoNaoAtendido(con.cStat, con.XMotivo));
+    if (nfe::cStatNaoAtendido(con.cStat))
+        throw EACBrNFeException(nfe::falhas::naoAtendido(con.cStat, con.XMotivo));
 }
 
 // SEFAZ's answers to a status query that say what it holds of the key; any
@@ -450,11 +410,7 @@ Resposta consultarRecibo(
         if (ret.cStat != 105)
             return r;
     }
-    // SEFAZ holds the lot: the next send of the note meets it as a duplicate and
-    // recovers the protocol, so this is "try again later".
-    throw EACBrNFeException(
-        u"TimeOut 12002: lote com recibo %1 ainda em processamento na SEFAZ após %2 consulta(s)"_s.arg(recibo)
-            .arg(tentativas));
+    throw EACBrNFeException(nfe::falhas::loteEmProcessamento(recibo, tentativas));
 }
 
 TACBrNFe &dono(TACBrNFe *owner)
@@ -497,12 +453,16 @@ bool TNFeStatusServico::Executar()
         + QByteArray::number(tpAmbDe(c)) + "</tpAmb><cUF>"
         + QByteArray::number(nfe::codigoUF(c.Configuracoes.WebServices.UF.value()))
         + "</cUF><xServ>STATUS</xServ></consStatServ>";
-    // Named with a "-": the parameters form deletes "*-*.*" from the save folder
-    // after its test.
+    // Kept as they were written, before the exchange can fail, so that the
+    // parameters form removes its test's files and no others.
     const QString hora = rtl::FormatDateTime(u"yyyymmddhhnnss"_s, rtl::Now());
-    salvar(c, pastaSalvar(c), hora + u"-ped-sta.xml"_s, msg);
+    const auto guarda = [this](const QString &path) {
+        if (!path.isEmpty())
+            ArquivosSalvos << path;
+    };
+    guarda(salvar(c, pastaSalvar(c), hora + u"-ped-sta.xml"_s, msg));
     const Resposta r = chamar(c, transp, kStatus, msg);
-    salvar(c, pastaSalvar(c), hora + u"-sta.xml"_s, r.xml);
+    guarda(salvar(c, pastaSalvar(c), hora + u"-sta.xml"_s, r.xml));
     cStat = inteiro(r.ret, "cStat");
     xMotivo = nfe::childText(r.ret, "xMotivo");
     verAplic = nfe::childText(r.ret, "verAplic");
@@ -549,7 +509,7 @@ void TWebServices::Inutiliza(const QString &CNPJ, const QString &AJustificativa,
         Inutilizacao.dhRecbto);
 
     if (Inutilizacao.cStat != 102)
-        throw EACBrNFeException(motivoOuCodigo(Inutilizacao.cStat, Inutilizacao.xMotivo));
+        throw EACBrNFeException(nfe::falhas::motivo(Inutilizacao.cStat, Inutilizacao.xMotivo));
     // SEFAZ's schema names this root with a capital P, unlike its other "proc" files.
     if (c.Configuracoes.Geral.Salvar || c.Configuracoes.Arquivos.Salvar)
         gravar(pastaInu(c), base + u"-procInutNFe.xml"_s,
@@ -566,8 +526,7 @@ bool TACBrNFe::Enviar(const QString &ALote, bool /*Imprimir*/, bool Sincrono, bo
     Progresso progresso(*this, stNFeRecepcao);
 
     const QString lote = ALote.trimmed();
-    if (lote.isEmpty() || lote.size() > 15
-        || !std::all_of(lote.begin(), lote.end(), [](QChar ch) { return ch.isDigit(); }))
+    if (lote.size() > 15 || !rtl::allAsciiDigits(lote))
         throw EACBrNFeException(u"Número do lote inválido: \"%1\""_s.arg(ALote));
     if (NotasFiscais.Count() == 0)
         throw EACBrNFeException(u"Nenhuma NF-e carregada para enviar"_s);
@@ -605,9 +564,8 @@ bool TACBrNFe::Enviar(const QString &ALote, bool /*Imprimir*/, bool Sincrono, bo
     if (env.cStat == 103) {
         env.Recibo = nfe::childText(nfe::firstChild(r.ret, "infRec"), "nRec").trimmed();
         // The receipt names saved files and goes into the next message: digits only.
-        if (env.Recibo.size() > 15 || !nfe::soDigitos(env.Recibo))
-            throw EACBrNFeException(
-                u"Erro Interno 12004: SEFAZ recebeu o lote sem informar um recibo válido"_s);
+        if (env.Recibo.size() > 15 || !rtl::allAsciiDigits(env.Recibo))
+            throw EACBrNFeException(nfe::falhas::reciboInvalido());
         const Resposta rr = consultarRecibo(*this, transp, WebServices.Retorno, env.Recibo);
         env.cStat = WebServices.Retorno.cStat;
         env.xMotivo = WebServices.Retorno.xMotivo;
@@ -618,11 +576,10 @@ bool TACBrNFe::Enviar(const QString &ALote, bool /*Imprimir*/, bool Sincrono, bo
     if (autorizada)
         return true;
     if (comProtocolo)
-        throw EACBrNFeException(recusaDaNota(env.cStat, env.xMotivo));
+        throw EACBrNFeException(nfe::falhas::recusaDaNota(env.cStat, env.xMotivo));
     if (env.cStat == 104)
-        throw EACBrNFeException(
-            u"Erro Interno 12004: SEFAZ processou o lote sem devolver o protocolo da NF-e"_s);
-    throw EACBrNFeException(recusaDoLote(env.cStat, env.xMotivo));
+        throw EACBrNFeException(nfe::falhas::loteSemProtocolo());
+    throw EACBrNFeException(nfe::falhas::recusaDoLote(env.cStat, env.xMotivo));
 }
 
 bool TACBrNFe::Consultar(const QString &AChave, bool /*AExtrairEventos*/)
@@ -647,18 +604,16 @@ bool TACBrNFe::Consultar(const QString &AChave, bool /*AExtrairEventos*/)
     if (!con.protNFe.isEmpty()) {
         const nfe::XmlDocument prot = nfe::XmlDocument::parse(con.protNFe);
         const int cStatProt = inteiro(nfe::firstChild(prot.root(), "infProt"), "cStat");
-        if (nota && (cStatProt == 100 || cStatProt == 150)) {
+        if (nota && nfe::cStatAutorizado(cStatProt)) {
             const QString local = nfe::digestValue(nfe::XmlDocument::parse(nota->XMLAssinado()).root());
             if (!con.digVal.isEmpty() && local != con.digVal)
-                throw EACBrNFeException(
-                    u"DigestValue do documento difere do registrado na SEFAZ (chave %1: local %2, SEFAZ %3)"_s
-                        .arg(chave, local, con.digVal));
+                throw EACBrNFeException(nfe::falhas::digestDifere(chave, local, con.digVal));
             nota->AnexarProtocolo(con.protNFe);
         }
         return true;
     }
     if (!respostaDefinitiva(con.cStat))
-        throw EACBrNFeException(motivoOuCodigo(con.cStat, con.XMotivo));
+        throw EACBrNFeException(nfe::falhas::motivo(con.cStat, con.XMotivo));
     return true;
 }
 
@@ -708,11 +663,11 @@ bool TACBrNFe::EnviarEvento(int idLote)
     for (const TRetEventoItem &item : std::as_const(ret.retEvento)) {
         const TRetInfEvento &ri = item.RetInfEvento;
         // SEFAZ's key and event code name saved files: only as the layout has them.
-        if (ri.chNFe.size() != 44 || !nfe::soDigitos(ri.chNFe) || ri.tpEvento.size() != 6
-            || !nfe::soDigitos(ri.tpEvento))
+        if (ri.chNFe.size() != 44 || !rtl::allAsciiDigits(ri.chNFe) || ri.tpEvento.size() != 6
+            || !rtl::allAsciiDigits(ri.tpEvento))
             continue;
         salvar(*this, pastaSalvar(*this), ri.chNFe + QString::number(ri.nSeqEvento) + u"-eve.XML"_s, r.xml);
-        const bool aceito = ri.cStat == 135 || ri.cStat == 136 || ri.cStat == 155;
+        const bool aceito = nfe::cStatEventoRegistrado(ri.cStat);
         if (!aceito || !(Configuracoes.Geral.Salvar || Configuracoes.Arquivos.SalvarEvento))
             continue;
         for (int i = 0; i < EventoNFe.Evento.Count(); ++i) {
@@ -728,14 +683,13 @@ bool TACBrNFe::EnviarEvento(int idLote)
     }
 
     if (ret.cStat != 128)
-        throw EACBrNFeException(recusaDoLote(ret.cStat, ret.xMotivo));
+        throw EACBrNFeException(nfe::falhas::recusaDoLote(ret.cStat, ret.xMotivo));
     if (ret.retEvento.isEmpty())
-        throw EACBrNFeException(
-            u"Erro Interno 12004: SEFAZ processou o lote de eventos sem retornar o evento"_s);
+        throw EACBrNFeException(nfe::falhas::eventoSemRetorno());
     for (const TRetEventoItem &item : std::as_const(ret.retEvento)) {
         const TRetInfEvento &ri = item.RetInfEvento;
-        if (ri.cStat != 135 && ri.cStat != 136 && ri.cStat != 155)
-            throw EACBrNFeException(motivoOuCodigo(ri.cStat, ri.xMotivo));
+        if (!nfe::cStatEventoRegistrado(ri.cStat))
+            throw EACBrNFeException(nfe::falhas::motivo(ri.cStat, ri.xMotivo));
     }
     // Accepted means each event sent came back registered: an answer about other
     // keys would file a cancellation SEFAZ never registered.
@@ -747,9 +701,7 @@ bool TACBrNFe::EnviarEvento(int idLote)
                       && it.RetInfEvento.nSeqEvento == ev.InfEvento.nSeqEvento;
               });
         if (!devolvido)
-            throw EACBrNFeException(
-                u"Erro Interno 12004: SEFAZ processou o lote de eventos sem retornar o evento da chave %1"_s
-                    .arg(ev.InfEvento.chNFe.trimmed()));
+            throw EACBrNFeException(nfe::falhas::eventoSemRetorno(ev.InfEvento.chNFe.trimmed()));
     }
     return true;
 }

@@ -8,10 +8,10 @@
 // painting, user input waits. A caller driven by a timer stops it before
 // calling; a call made while another one is under way (a timer firing inside
 // the wait) is refused with a try-again error. Failures are raised as
-// EACBrNFeException whose text the roads classify: transport failures carry
-// "TimeOut"/"12002"/"12004"/"12007" (retry at the next tick), certificate
-// failures "não encontrado"/"Data de Validade do Certificado", a local schema
-// refusal "Schema", and SEFAZ's refusals its own reason (xMotivo).
+// EACBrNFeException with the texts of Falhas.h, which the roads classify
+// there: a failed exchange or an answer that says nothing final tries again,
+// certificate and schema failures keep their words, and SEFAZ's refusals give
+// its own reason (xMotivo).
 //
 // With Geral.Salvar the messages are kept in the save folders: the lot
 // "<lote>-env-lot.XML"/"<lote>-pro-lot.XML", the status query
@@ -25,6 +25,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TACBrNFe;
 
@@ -128,6 +129,9 @@ struct TNFeInutilizacao
 class TNFeStatusServico
 {
 public:
+    // The request and answer files the last Executar kept (Geral.Salvar), as
+    // written; the request's also when the exchange then failed.
+    QStringList ArquivosSalvos;
     int cStat = 0;
     QString xMotivo;
     QString verAplic;

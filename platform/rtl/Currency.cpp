@@ -2,6 +2,8 @@
 
 #include "platform/rtl/Strings.h"
 
+#include <QVarLengthArray>
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -172,27 +174,44 @@ QString formatScaled(const QString &mask, bool negative, unsigned __int128 magni
     return out;
 }
 
-bool parseCurrency(const QString &s, qint64 &raw)
+// Reads without building any text: a day file of hundreds of thousands of
+// lines converts its amounts one by one.
+bool parseCurrency(QStringView s, qint64 &raw)
 {
-    const QString t = Trim(s);
-    qsizetype i = 0;
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b].unicode() <= u' ')
+        ++b;
+    while (e > b && s[e - 1].unicode() <= u' ')
+        --e;
+    qsizetype i = b;
     bool negative = false;
-    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) {
-        negative = t[i] == u'-';
+    if (i < e && (s[i] == u'+' || s[i] == u'-')) {
+        negative = s[i] == u'-';
         ++i;
     }
     Wide whole = 0;
-    QString decimals;
+    Wide frac = 0; // the first four decimals
+    int decimals = 0;
+    int next = 0; // the fifth decimal
+    bool rest = false; // a digit other than 0 beyond the fifth
     bool anyDigit = false;
     bool inDecimals = false;
-    for (; i < t.size(); ++i) {
-        const char16_t c = t[i].unicode();
-        if (c >= u'0' && c <= u'9') {
+    for (; i < e; ++i) {
+        const char16_t c = s[i].unicode();
+        if (isAsciiDigit(s[i])) {
             anyDigit = true;
+            const int d = c - u'0';
             if (inDecimals) {
-                decimals += QChar(c);
+                if (decimals < 4)
+                    frac = frac * 10 + d;
+                else if (decimals == 4)
+                    next = d;
+                else
+                    rest = rest || d != 0;
+                ++decimals;
             } else {
-                whole = whole * 10 + (c - u'0');
+                whole = whole * 10 + d;
                 if (whole > Wide(std::numeric_limits<qint64>::max()))
                     return false;
             }
@@ -207,15 +226,10 @@ bool parseCurrency(const QString &s, qint64 &raw)
     if (!anyDigit)
         return false;
 
-    Wide frac = 0;
-    for (int k = 0; k < 4; ++k)
-        frac = frac * 10 + (k < decimals.size() ? decimals[k].unicode() - u'0' : 0);
+    for (int k = decimals; k < 4; ++k)
+        frac *= 10;
     // Beyond four decimals the text is rounded to the nearest unit, ties to even.
-    if (decimals.size() > 4) {
-        const int next = decimals[4].unicode() - u'0';
-        bool rest = false;
-        for (qsizetype k = 5; k < decimals.size(); ++k)
-            rest = rest || decimals[k] != u'0';
+    if (decimals > 4) {
         const bool odd = (whole * kScale + frac) % 2 != 0;
         if (next > 5 || (next == 5 && (rest || odd)))
             ++frac;
@@ -226,6 +240,40 @@ bool parseCurrency(const QString &s, qint64 &raw)
     if (value > std::numeric_limits<qint64>::max() || value < std::numeric_limits<qint64>::min())
         return false;
     raw = qint64(value);
+    return true;
+}
+
+// The amounts of the day files are nearly always blanks, digits and at most one
+// comma with up to four decimals: read those in one pass. Anything else (sign,
+// points, more decimals, other characters) is left to parseCurrency.
+bool parsePlain(QLatin1StringView s, qint64 &raw)
+{
+    const char *b = s.data();
+    const char *e = b + s.size();
+    while (b < e && uchar(*b) <= ' ')
+        ++b;
+    while (e > b && uchar(e[-1]) <= ' ')
+        --e;
+    qint64 whole = 0;
+    int wholeDigits = 0;
+    const char *p = b;
+    for (; p < e && isAsciiDigit(*p); ++p) {
+        whole = whole * 10 + (*p - '0');
+        ++wholeDigits;
+    }
+    qint64 frac = 0;
+    int decimals = 0;
+    if (p < e && *p == ',') {
+        for (++p; p < e && isAsciiDigit(*p); ++p) {
+            frac = frac * 10 + (*p - '0');
+            ++decimals;
+        }
+    }
+    if (p != e || wholeDigits + decimals == 0 || wholeDigits > 14 || decimals > 4)
+        return false;
+    for (int k = decimals; k < 4; ++k)
+        frac *= 10;
+    raw = whole * kScale + frac;
     return true;
 }
 
@@ -259,6 +307,11 @@ Currency Currency::operator/(Currency o) const
 
 Currency StrToCurr(const QString &s)
 {
+    return StrToCurr(QStringView(s));
+}
+
+Currency StrToCurr(QStringView s)
+{
     qint64 raw = 0;
     if (!parseCurrency(s, raw))
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s).toStdString());
@@ -267,11 +320,35 @@ Currency StrToCurr(const QString &s)
 
 bool TryStrToCurr(const QString &s, Currency &value)
 {
+    return TryStrToCurr(QStringView(s), value);
+}
+
+bool TryStrToCurr(QStringView s, Currency &value)
+{
     qint64 raw = 0;
     if (!parseCurrency(s, raw))
         return false;
     value = Currency::fromRaw(raw);
     return true;
+}
+
+bool TryStrToCurrSimples(QLatin1StringView s, Currency &value)
+{
+    qint64 raw = 0;
+    if (!parsePlain(s, raw))
+        return false;
+    value = Currency::fromRaw(raw);
+    return true;
+}
+
+bool TryStrToCurr(QLatin1StringView s, Currency &value)
+{
+    if (TryStrToCurrSimples(s, value))
+        return true;
+    QVarLengthArray<char16_t, 32> wide;
+    for (const char c : s)
+        wide.append(char16_t(uchar(c)));
+    return TryStrToCurr(QStringView(wide.data(), wide.size()), value);
 }
 
 Currency StrToCurrDef(const QString &s, Currency def)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QLatin1StringView>
+#include <QStringView>
 
 #include <compare>
 
@@ -54,6 +56,17 @@ private:
 // allowed; "." groups thousands and is otherwise ignored). Bad text raises EConvertError.
 Currency StrToCurr(const QString &s);
 bool TryStrToCurr(const QString &s, Currency &value);
+// The same over a view, allocating nothing (for fields cut from long files).
+Currency StrToCurr(QStringView s);
+bool TryStrToCurr(QStringView s, Currency &value);
+// The same over one-byte text (an amount cut from a Windows-1252 file: any
+// character that is not ASCII fails the conversion whatever it decodes to).
+bool TryStrToCurr(QLatin1StringView s, Currency &value);
+// Only the form of nearly every amount in the day files, read in one pass:
+// digits with at most one comma and at most four decimals, blanks around them,
+// at most 14 whole digits. False, value untouched, for any other text (which
+// StrToCurr may still read: a sign, points, more decimals).
+bool TryStrToCurrSimples(QLatin1StringView s, Currency &value);
 Currency StrToCurrDef(const QString &s, Currency def);
 
 // Delphi's FormatFloat for the masks that the programs use, with the Brazilian

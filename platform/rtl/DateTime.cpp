@@ -37,14 +37,11 @@ ClockState &clockState()
 
 bool parseNumber(const QString &s, int &value)
 {
-    if (s.isEmpty() || s.size() > 4)
+    if (s.size() > 4 || !allAsciiDigits(s))
         return false;
     int v = 0;
-    for (const QChar c : s) {
-        if (c < u'0' || c > u'9')
-            return false;
+    for (const QChar c : s)
         v = v * 10 + (c.unicode() - u'0');
-    }
     value = v;
     return true;
 }

@@ -26,6 +26,11 @@ DialogSeam *g_seam = nullptr;
 
 } // namespace
 
+std::optional<QString> DialogSeam::password(const QString &, const QString &)
+{
+    return std::nullopt;
+}
+
 DialogSeam &dialogs()
 {
     return g_seam ? *g_seam : static_cast<DialogSeam &>(g_headless);

@@ -2,11 +2,13 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace rtl {
 
 // The one way the suite talks to its user: an information box with a caption,
 // the Yes/No confirmation ("&Sim"/"&Não", caption "Confirmação"; closing the box
-// counts as No), and folder and file choice. Logic below the forms calls it
+// counts as No), folder and file choice, and a password asked for once. Logic below the forms calls it
 // without knowing of widgets; a program installs the real boxes (platform/vcl),
 // tests install a recorder that scripts the answers.
 class DialogSeam
@@ -19,6 +21,9 @@ public:
     // The chosen folder or file; empty when the user cancelled.
     virtual QString chooseFolder(const QString &caption, const QString &startFolder) = 0;
     virtual QString chooseFile(const QString &caption, const QString &startFolder, const QString &filter) = 0;
+    // A password typed into a box that hides it; no value when the user gave up.
+    // A seam that asks for no passwords keeps this default, which gives up.
+    virtual std::optional<QString> password(const QString &text, const QString &caption);
 };
 
 // The seam in force. Until a program or a test installs one, a headless default

@@ -1,5 +1,7 @@
 #include "platform/rtl/Strings.h"
 
+#include <algorithm>
+
 #include <limits>
 
 namespace rtl {
@@ -30,10 +32,9 @@ bool parseWhole(const QString &s, qint64 min, qint64 max, qint64 &value)
     // Accumulated as a negative number so that the minimum itself fits.
     qint64 acc = 0;
     for (; i < t.size(); ++i) {
-        const char16_t c = t[i].unicode();
-        if (c < u'0' || c > u'9')
+        if (!isAsciiDigit(t[i]))
             return false;
-        const int digit = c - u'0';
+        const int digit = t[i].unicode() - u'0';
         if (acc < (std::numeric_limits<qint64>::min() + digit) / 10)
             return false;
         acc = acc * 10 - digit;
@@ -50,6 +51,11 @@ bool parseWhole(const QString &s, qint64 min, qint64 max, qint64 &value)
 }
 
 } // namespace
+
+bool allAsciiDigits(const QString &s)
+{
+    return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), [](QChar c) { return isAsciiDigit(c); });
+}
 
 QString Copy(const QString &s, qsizetype index, qsizetype count)
 {

@@ -13,6 +13,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The digits 0-9 and nothing else. QChar::isDigit also takes other scripts'
+// digits ("٣"), which then pass a key or a number and come out as "?" in a
+// message or a file name.
+constexpr bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+inline bool isAsciiDigit(QChar c)
+{
+    return isAsciiDigit(c.unicode());
+}
+// True when s is not empty and holds only the digits 0-9.
+bool allAsciiDigits(const QString &s);
+
 // Delphi string routines with their 1-based, clamping semantics.
 // Copy: index < 1 counts as 1; count < 0 counts as 0; past the end gives "".
 QString Copy(const QString &s, qsizetype index, qsizetype count);

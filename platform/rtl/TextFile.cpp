@@ -99,6 +99,15 @@ bool TextLineReader::open(const QString &path)
 
 bool TextLineReader::readLine(QString &line)
 {
+    QByteArrayView bytes;
+    if (!readLineBytes(bytes))
+        return false;
+    decodeWin1252(bytes, line);
+    return true;
+}
+
+bool TextLineReader::readLineBytes(QByteArrayView &line)
+{
     Impl &d = *m_d;
     for (;;) {
         const char *start = d.buffer.constData() + d.begin;
@@ -112,13 +121,13 @@ bool TextLineReader::readLine(QString &line)
             }
             const qsizetype length = lineEnd - start;
             const bool crLf = lineEnd + 1 < start + available && lineEnd[1] == '\n';
-            decodeWin1252(QByteArrayView(start, length), line);
+            line = QByteArrayView(start, length);
             d.begin += length + (crLf ? 2 : 1);
             return true;
         }
         if (lineEnd) {
             const qsizetype length = lineEnd - start;
-            decodeWin1252(QByteArrayView(start, length), line);
+            line = QByteArrayView(start, length);
             d.begin += length + 1;
             return true;
         }
@@ -127,7 +136,7 @@ bool TextLineReader::readLine(QString &line)
     }
     // The last line of a file without a line end still counts.
     if (d.begin < d.end) {
-        decodeWin1252(QByteArrayView(d.buffer.constData() + d.begin, d.end - d.begin), line);
+        line = QByteArrayView(d.buffer.constData() + d.begin, d.end - d.begin);
         d.begin = d.end;
         return true;
     }

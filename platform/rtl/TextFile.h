@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,9 @@ public:
     bool open(const QString &path);
     // Next line without its line end; false at the end of the file.
     bool readLine(QString &line);
+    // The same line as its Windows-1252 bytes, one byte per character, without
+    // decoding it; the view holds until the next read or close.
+    bool readLineBytes(QByteArrayView &line);
     bool atEnd() const;
     void close();
     QString error() const;

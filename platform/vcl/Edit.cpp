@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/rtl/Strings.h"
+
 namespace vcl {
 namespace {
 
@@ -68,7 +70,7 @@ void Edit::keyPressEvent(QKeyEvent *event)
         if (isPrintable(typed) && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
             QString accepted = typed;
             if (m_numbersOnly)
-                accepted.removeIf([](QChar ch) { return ch < QLatin1Char('0') || ch > QLatin1Char('9'); });
+                accepted.removeIf([](QChar ch) { return !rtl::isAsciiDigit(ch); });
             accepted = withinLimit(accepted);
             if (accepted != typed) {
                 if (!accepted.isEmpty())

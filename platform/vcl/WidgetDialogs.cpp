@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -47,6 +49,19 @@ QString WidgetDialogs::chooseFile(const QString &caption, const QString &startFo
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> WidgetDialogs::password(const QString &text, const QString &caption)
+{
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setLabelText(text);
+    box.setTextEchoMode(QLineEdit::Password);
+    box.setOkButtonText(u"OK"_s);
+    box.setCancelButtonText(u"Cancelar"_s);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
 }
 
 void installWidgetDialogs()

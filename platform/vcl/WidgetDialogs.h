@@ -5,7 +5,8 @@
 namespace vcl {
 
 // The dialogs seam shown with real boxes: QMessageBox for information and the
-// Yes/No question, QFileDialog for folder and file choice. Each box is modal
+// Yes/No question, QFileDialog for folder and file choice, QInputDialog for a
+// password. Each box is modal
 // over the active window.
 class WidgetDialogs final : public rtl::DialogSeam
 {
@@ -15,6 +16,8 @@ public:
     bool confirm(const QString &text, const QString &caption) override;
     QString chooseFolder(const QString &caption, const QString &startFolder) override;
     QString chooseFile(const QString &caption, const QString &startFolder, const QString &filter) override;
+    // The text typed, shown as "*"; no value when the box is cancelled or closed.
+    std::optional<QString> password(const QString &text, const QString &caption) override;
 };
 
 // What a program calls once at start: the real boxes become the seam in force.

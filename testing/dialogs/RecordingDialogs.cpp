@@ -21,23 +21,31 @@ QStringList RecordingDialogs::texts() const
 
 void RecordingDialogs::information(const QString &text, const QString &caption)
 {
-    shown.append({ Shown::Information, text, caption });
+    shown.append({ Shown::Information, text, caption, QString() });
 }
 
 bool RecordingDialogs::confirm(const QString &text, const QString &caption)
 {
-    shown.append({ Shown::Confirm, text, caption });
+    shown.append({ Shown::Confirm, text, caption, QString() });
     return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
 }
 
-QString RecordingDialogs::chooseFolder(const QString &caption, const QString &)
+QString RecordingDialogs::chooseFolder(const QString &caption, const QString &startFolder)
 {
-    shown.append({ Shown::Folder, QString(), caption });
+    shown.append({ Shown::Folder, QString(), caption, startFolder });
     return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
 }
 
-QString RecordingDialogs::chooseFile(const QString &caption, const QString &, const QString &)
+QString RecordingDialogs::chooseFile(const QString &caption, const QString &startFolder, const QString &)
 {
-    shown.append({ Shown::File, QString(), caption });
+    shown.append({ Shown::File, QString(), caption, startFolder });
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+std::optional<QString> RecordingDialogs::password(const QString &text, const QString &caption)
+{
+    shown.append({ Shown::Password, text, caption, QString() });
+    if (passwordAnswers.isEmpty())
+        return std::nullopt;
+    return passwordAnswers.takeFirst();
 }

@@ -14,9 +14,10 @@ class RecordingDialogs final : public rtl::DialogSeam
 public:
     struct Shown
     {
-        enum Kind { Information, Confirm, Folder, File } kind;
+        enum Kind { Information, Confirm, Folder, File, Password } kind;
         QString text;
         QString caption;
+        QString startFolder; // where a folder or file choice opened
     };
 
     RecordingDialogs();
@@ -26,6 +27,7 @@ public:
     QList<bool> confirmAnswers;
     QStringList folderAnswers;
     QStringList fileAnswers;
+    QStringList passwordAnswers; // when it runs out the user gives up
 
     QList<Shown> shown;
     QStringList texts() const; // the texts of everything shown, in order
@@ -35,6 +37,7 @@ public:
     bool confirm(const QString &text, const QString &caption) override;
     QString chooseFolder(const QString &caption, const QString &startFolder) override;
     QString chooseFile(const QString &caption, const QString &startFolder, const QString &filter) override;
+    std::optional<QString> password(const QString &text, const QString &caption) override;
 
 private:
     rtl::DialogSeam *m_previous;

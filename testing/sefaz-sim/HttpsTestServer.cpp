@@ -17,16 +17,37 @@ namespace {
 // Largest request the server reads; SEFAZ lots are far smaller.
 constexpr qsizetype kMaxRequest = 8 * 1024 * 1024;
 
-void writeAnswer(QSslSocket *socket, const HttpAnswer &a)
+void writeAnswer(QSslSocket *socket, const HttpAnswer &a, std::atomic<qint64> &streamed)
 {
+    const qint64 length = a.streamedBytes > 0 ? a.streamedBytes : a.body.size();
     QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + a.reason + "\r\n";
     if (!a.contentType.isEmpty())
         out += "Content-Type: " + a.contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
+    if (a.declareLength)
+        out += "Content-Length: " + QByteArray::number(length) + "\r\n";
     out += "Connection: close\r\n\r\n";
-    out += a.body;
+    if (a.streamedBytes <= 0 || a.body.isEmpty()) {
+        out += a.body;
+        socket->write(out);
+        socket->disconnectFromHost();
+        return;
+    }
     socket->write(out);
-    socket->disconnectFromHost();
+    // Topped up as the client reads: at most about a megabyte waits in the socket.
+    auto sent = std::make_shared<qint64>(0);
+    const auto pump = [socket, a, sent, &streamed] {
+        while (*sent < a.streamedBytes && socket->bytesToWrite() < 1024 * 1024) {
+            const QByteArray chunk
+                = a.body.left(qsizetype(std::min<qint64>(a.body.size(), a.streamedBytes - *sent)));
+            socket->write(chunk);
+            *sent += chunk.size();
+            streamed += chunk.size();
+        }
+        if (*sent >= a.streamedBytes)
+            socket->disconnectFromHost();
+    };
+    QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, pump);
+    pump();
 }
 
 // Returns true when `buffer` holds a whole request, parsed into `req`.
@@ -70,11 +91,12 @@ class ServerThread final : public QThread
 {
 public:
     ServerThread(const TlsServerSettings &settings, const HttpHandler &handler, quint16 port,
-        std::atomic<int> &failures)
+        std::atomic<int> &failures, std::atomic<qint64> &streamed)
         : m_settings(settings)
         , m_handler(handler)
         , m_port(port)
         , m_failures(failures)
+        , m_streamed(streamed)
     {
     }
 
@@ -138,7 +160,7 @@ private:
                     a.status = 400;
                     a.reason = "Bad Request";
                     a.contentType = "text/plain";
-                    writeAnswer(socket, a);
+                    writeAnswer(socket, a, m_streamed);
                 }
                 return;
             }
@@ -152,13 +174,13 @@ private:
             }
             if (a.delayMs > 0) {
                 QPointer<QSslSocket> guarded(socket);
-                QTimer::singleShot(a.delayMs, socket, [guarded, a] {
+                QTimer::singleShot(a.delayMs, socket, [this, guarded, a] {
                     if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
-                        writeAnswer(guarded, a);
+                        writeAnswer(guarded, a, m_streamed);
                 });
                 return;
             }
-            writeAnswer(socket, a);
+            writeAnswer(socket, a, m_streamed);
         });
         if (socket->bytesAvailable() > 0)
             QMetaObject::invokeMethod(
@@ -169,6 +191,7 @@ private:
     HttpHandler m_handler;
     quint16 m_port;
     std::atomic<int> &m_failures;
+    std::atomic<qint64> &m_streamed;
 };
 
 } // namespace
@@ -187,7 +210,8 @@ HttpsTestServer::~HttpsTestServer()
 bool HttpsTestServer::start(quint16 port, QString *error)
 {
     stop();
-    auto thread = std::make_unique<ServerThread>(m_settings, m_handler, port, m_handshakeFailures);
+    auto thread
+        = std::make_unique<ServerThread>(m_settings, m_handler, port, m_handshakeFailures, m_bytesStreamed);
     thread->start();
     if (!thread->ready.tryAcquire(1, 10000)) {
         if (error)

@@ -32,6 +32,11 @@ struct HttpAnswer
     QByteArray body;
     int delayMs = 0; // answer only after this long (the server keeps serving others meanwhile)
     bool drop = false; // close the connection without answering
+    // A body of this many bytes, `body` over and over, written only as fast as
+    // the client takes it (an answer too large to hold); 0 sends `body` once.
+    qint64 streamedBytes = 0;
+    // Content-Length is sent; without it the body ends when the connection does.
+    bool declareLength = true;
 };
 
 using HttpHandler = std::function<HttpAnswer(const HttpRequest &)>;
@@ -66,6 +71,8 @@ public:
     // TLS handshakes that failed on the server's side (no or untrusted client
     // certificate, unsupported protocol...).
     int handshakeFailures() const { return m_handshakeFailures.load(); }
+    // Body bytes of streamed answers handed to the sockets so far.
+    qint64 bytesStreamed() const { return m_bytesStreamed.load(); }
 
 private:
     TlsServerSettings m_settings;
@@ -73,6 +80,7 @@ private:
     std::unique_ptr<QThread> m_thread;
     quint16 m_port = 0;
     std::atomic<int> m_handshakeFailures { 0 };
+    std::atomic<qint64> m_bytesStreamed { 0 };
 };
 
 } // namespace sefazsim

@@ -310,6 +310,25 @@ TEST(TColorButton, CaptionWithALineBreakIsDrawnOnOneLine)
     EXPECT_EQ(inkRows(u"Consulta\nLog"_s, false), oneLine);
 }
 
+// Every event posted so far has been delivered, a repaint request included,
+// once a sentinel posted last at the lowest priority arrives.
+bool deliverPostedEvents()
+{
+    struct Sentinel : QObject
+    {
+        bool arrived = false;
+        bool event(QEvent *e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            arrived = true;
+            return true;
+        }
+    } sentinel;
+    QCoreApplication::postEvent(&sentinel, new QEvent(QEvent::User), Qt::LowEventPriority);
+    return QTest::qWaitFor([&] { return sentinel.arrived; });
+}
+
 TEST(TColorButton, SettingAnEqualColourDoesNotRepaint)
 {
     struct PaintCounter : QObject
@@ -328,16 +347,17 @@ TEST(TColorButton, SettingAnEqualColourDoesNotRepaint)
     b.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
     b.installEventFilter(&counter);
-    QTest::qWait(100);
+    ASSERT_TRUE(deliverPostedEvents());
     counter.paints = 0;
 
     b.SetBackColor(kBack);
     b.SetForeColor(b.ForeColor());
     b.SetHoverColor(b.HoverColor());
     b.SetWordWrap(true);
-    QTest::qWait(20);
+    ASSERT_TRUE(deliverPostedEvents());
     EXPECT_EQ(counter.paints, 0);
 
     b.SetBackColor(kHover);
-    QTRY_COMPARE_GT(counter.paints, 0);
+    ASSERT_TRUE(deliverPostedEvents());
+    EXPECT_GT(counter.paints, 0);
 }

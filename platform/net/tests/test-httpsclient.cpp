@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -26,15 +27,6 @@ QByteArray readFile(const QString &path)
 }
 
 const QByteArray kSoap = "application/soap+xml; charset=utf-8";
-
-// The try-again fragments the roads look for.
-bool isTryAgain(const QString &text)
-{
-    for (const char *f : { "TimeOut", "12002", "12004", "12007" })
-        if (text.contains(QLatin1String(f)))
-            return true;
-    return false;
-}
 
 TlsServerSettings serverSettings(bool otherCa = false)
 {
@@ -82,6 +74,18 @@ struct Fixture
     bool started = false;
 };
 
+// True when no reason of Qt's detail is told twice ("X: X").
+bool eachReasonOnce(const QString &detail)
+{
+    QStringList seen;
+    for (const QString &part : detail.split(QRegularExpression(u"[:;] "_s), Qt::SkipEmptyParts)) {
+        if (seen.contains(part.trimmed()))
+            return false;
+        seen << part.trimmed();
+    }
+    return true;
+}
+
 HttpAnswer okAnswer(const QByteArray &body = "<ok/>")
 {
     HttpAnswer a;
@@ -96,10 +100,10 @@ TEST(HttpsClient, PostsOverMutualTlsAndReturnsTheBody)
     Fixture f(okAnswer("<retConsStatServ/>"));
     const net::HttpsResponse r
         = net::HttpsClient(clientSettings()).post(urlOf(f.server), "<consStatServ/>", kSoap);
-    ASSERT_TRUE(r.ok) << r.errorText.toStdString();
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
     EXPECT_EQ(r.httpStatus, 200);
     EXPECT_EQ(r.body, "<retConsStatServ/>");
-    EXPECT_TRUE(r.errorText.isEmpty());
+    EXPECT_EQ(r.failure, net::Failure::None);
     EXPECT_EQ(f.calls.load(), 1);
     EXPECT_EQ(f.last.method, "POST");
     EXPECT_EQ(f.last.path, "/ws/Servico4.asmx");
@@ -108,17 +112,18 @@ TEST(HttpsClient, PostsOverMutualTlsAndReturnsTheBody)
     EXPECT_EQ(f.last.peerCertificate, QSslCertificate(readFile(TestPki::shared().storeCertPem)));
 }
 
-// Every way the exchange can fail gives a text the roads retry on, never one they
-// would take for SEFAZ's refusal of the document.
-TEST(HttpsClient, TransportFailuresAreTryAgainTexts)
+// Every way the exchange can fail comes back as a failure of its kind, never as
+// an answer the caller would read as the server's.
+TEST(HttpsClient, TransportFailuresComeBackByKind)
 {
+    using net::Failure;
     struct Case
     {
         const char *name;
         HttpAnswer answer;
         bool otherCa;
         std::function<void(net::HttpsSettings &)> tweak;
-        const char *expected;
+        Failure expected;
         bool reachesHandler;
     };
     HttpAnswer drop;
@@ -127,17 +132,18 @@ TEST(HttpsClient, TransportFailuresAreTryAgainTexts)
     http503.status = 503;
     http503.reason = "Service Unavailable";
     const std::vector<Case> cases = {
-        { "server certificate from another CA", okAnswer(), true, nullptr, "12004", false },
+        { "server certificate from another CA", okAnswer(), true, nullptr, Failure::Tls, false },
         { "server chain not in the configured bundle (system bundle)", okAnswer(), false,
-            [](net::HttpsSettings &s) { s.caCertificates.clear(); }, "12004", false },
+            [](net::HttpsSettings &s) { s.caCertificates.clear(); }, Failure::Tls, false },
         { "no client certificate", okAnswer(), false,
             [](net::HttpsSettings &s) {
                 s.localCertificate = QSslCertificate();
                 s.privateKey = QSslKey();
             },
-            "12004", false },
-        { "connection dropped by the server", drop, false, nullptr, "12004", true },
-        { "HTTP error status", http503, false, nullptr, "HTTP 503", true },
+            Failure::Closed, false }, // TLS 1.3 tells it after the handshake
+
+        { "connection dropped by the server", drop, false, nullptr, Failure::Closed, true },
+        { "HTTP error status", http503, false, nullptr, Failure::HttpStatus, true },
         { "proxy that refuses", okAnswer(), false,
             [](net::HttpsSettings &s) {
                 QTcpServer probe;
@@ -145,7 +151,7 @@ TEST(HttpsClient, TransportFailuresAreTryAgainTexts)
                 s.proxyHost = u"127.0.0.1"_s;
                 s.proxyPort = probe.serverPort(); // closed again when the probe goes
             },
-            "12004", false },
+            Failure::Network, false }, // Qt names no code for it
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,9 +161,48 @@ TEST(HttpsClient, TransportFailuresAreTryAgainTexts)
             c.tweak(s);
         const net::HttpsResponse r = net::HttpsClient(s).post(urlOf(f.server), "<x/>", kSoap);
         EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.errorText.contains(QLatin1String(c.expected))) << r.errorText.toStdString();
-        EXPECT_TRUE(isTryAgain(r.errorText)) << r.errorText.toStdString();
+        EXPECT_EQ(r.failure, c.expected) << r.detail.toStdString();
+        EXPECT_EQ(r.host, u"127.0.0.1"_s);
+        EXPECT_FALSE(r.detail.isEmpty());
+        EXPECT_TRUE(eachReasonOnce(r.detail)) << r.detail.toStdString();
         EXPECT_EQ(f.calls.load() > 0, c.reachesHandler);
+    }
+}
+
+// An answer no SEFAZ or backend answer comes near, declared or not, is cut off
+// at the cap: the call returns a failure at once and reads no further.
+TEST(HttpsClient, AnswerBeyondTheCapIsCutOff)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 bytes;
+        bool declared;
+        bool read;
+    };
+    const qint64 cap = net::kMaxAnswerBytes;
+    const qint64 huge = qint64(1) << 30;
+    for (const Case &c :
+        { Case { "1 GiB declared", huge, true, false }, Case { "1 GiB undeclared", huge, false, false },
+            Case { "exactly the cap", cap, false, true } }) {
+        SCOPED_TRACE(c.name);
+        HttpAnswer a = okAnswer(QByteArray(64 * 1024, 'x'));
+        a.streamedBytes = c.bytes;
+        a.declareLength = c.declared;
+        Fixture f(a);
+        const net::HttpsResponse r
+            = net::HttpsClient(clientSettings(60000)).post(urlOf(f.server), "<x/>", kSoap);
+        if (c.read) {
+            ASSERT_TRUE(r.ok) << r.detail.toStdString();
+            EXPECT_EQ(r.body.size(), cap);
+            continue;
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.failure, net::Failure::TooLarge);
+        EXPECT_TRUE(r.body.isEmpty());
+        // What the server managed to hand over before the client stopped: the
+        // cap and what the sockets buffer, far from the whole answer.
+        EXPECT_LT(f.server.bytesStreamed(), cap + 32 * 1024 * 1024) << f.server.bytesStreamed();
     }
 }
 
@@ -185,8 +230,7 @@ TEST(HttpsClient, ConnectionRefusedIsTryAgain)
     const net::HttpsResponse r = net::HttpsClient(clientSettings())
                                      .post(QUrl(u"https://127.0.0.1:%1/ws"_s.arg(port)), "<x/>", kSoap);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.errorText.contains(u"12004"_s)) << r.errorText.toStdString();
-    EXPECT_TRUE(r.errorText.contains(u"Interno"_s));
+    EXPECT_EQ(r.failure, net::Failure::Refused) << r.detail.toStdString();
 }
 
 // The caller is back within its time-out even when the server never answers in
@@ -210,7 +254,8 @@ TEST(HttpsClient, TimeOutReturnsWithinTheSetting)
             = net::HttpsClient(clientSettings(c.timeoutMs)).post(urlOf(f.server), "<x/>", kSoap);
         const qint64 elapsed = clock.elapsed();
         EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.errorText.contains(u"TimeOut"_s)) << r.errorText.toStdString();
+        EXPECT_EQ(r.failure, net::Failure::TimedOut) << r.detail.toStdString();
+        EXPECT_EQ(r.timeoutMs, c.expectedMs);
         EXPECT_GE(elapsed, c.expectedMs - 50);
         EXPECT_LT(elapsed, c.expectedMs + 1500);
     }
@@ -233,9 +278,8 @@ TEST(HttpsClient, SecondCallInsideTheWaitIsRefused)
     const net::HttpsResponse outer = client.post(urlOf(f.server), "<first/>", kSoap);
     ASSERT_TRUE(fired);
     EXPECT_FALSE(inner.ok);
-    EXPECT_EQ(inner.errorText, net::busyErrorText());
-    EXPECT_TRUE(isTryAgain(inner.errorText));
-    ASSERT_TRUE(outer.ok) << outer.errorText.toStdString();
+    EXPECT_EQ(inner.failure, net::Failure::Busy);
+    ASSERT_TRUE(outer.ok) << outer.detail.toStdString();
     EXPECT_EQ(outer.body, "<first/>");
     EXPECT_EQ(f.calls.load(), 1);
 
@@ -245,34 +289,33 @@ TEST(HttpsClient, SecondCallInsideTheWaitIsRefused)
 }
 
 // Failures that a loopback test cannot provoke (a name that does not resolve
-// would ask a real resolver) are classified by their Qt code.
-TEST(HttpsClient, EveryQtFailureCodeMapsToATryAgainText)
+// would ask a real resolver) are told apart by their Qt code.
+TEST(HttpsClient, EveryQtFailureCodeHasAKind)
 {
+    using net::Failure;
     struct Case
     {
         QNetworkReply::NetworkError error;
-        const char *fragment;
+        Failure kind;
     };
     const Case cases[] = {
-        { QNetworkReply::HostNotFoundError, "12007" },
-        { QNetworkReply::ProxyNotFoundError, "12007" },
-        { QNetworkReply::TimeoutError, "TimeOut" },
-        { QNetworkReply::ProxyTimeoutError, "12002" },
-        { QNetworkReply::ConnectionRefusedError, "12004" },
-        { QNetworkReply::RemoteHostClosedError, "12004" },
-        { QNetworkReply::SslHandshakeFailedError, "12004" },
-        { QNetworkReply::TemporaryNetworkFailureError, "12004" },
-        { QNetworkReply::ProxyAuthenticationRequiredError, "12004" },
-        { QNetworkReply::UnknownNetworkError, "12004" },
-        { QNetworkReply::ProtocolFailure, "12004" },
+        { QNetworkReply::NoError, Failure::None },
+        { QNetworkReply::HostNotFoundError, Failure::HostNotFound },
+        { QNetworkReply::ProxyNotFoundError, Failure::HostNotFound },
+        { QNetworkReply::TimeoutError, Failure::NoAnswer },
+        { QNetworkReply::ProxyTimeoutError, Failure::NoAnswer },
+        { QNetworkReply::ConnectionRefusedError, Failure::Refused },
+        { QNetworkReply::ProxyConnectionRefusedError, Failure::Refused },
+        { QNetworkReply::RemoteHostClosedError, Failure::Closed },
+        { QNetworkReply::ProxyConnectionClosedError, Failure::Closed },
+        { QNetworkReply::SslHandshakeFailedError, Failure::Tls },
+        { QNetworkReply::TemporaryNetworkFailureError, Failure::Network },
+        { QNetworkReply::ProxyAuthenticationRequiredError, Failure::Network },
+        { QNetworkReply::UnknownNetworkError, Failure::Network },
+        { QNetworkReply::ProtocolFailure, Failure::Network },
     };
-    for (const Case &c : cases) {
-        const QString text = net::transportErrorText(c.error, u"sefaz.exemplo"_s, u"detalhe"_s);
-        EXPECT_TRUE(text.contains(QLatin1String(c.fragment))) << text.toStdString();
-        EXPECT_TRUE(text.contains(u"detalhe"_s)) << text.toStdString();
-    }
-    EXPECT_TRUE(net::timeoutErrorText(u"h"_s, 10).contains(u"TimeOut"_s));
-    EXPECT_TRUE(net::timeoutErrorText(u"h"_s, 10).contains(u"12002"_s));
+    for (const Case &c : cases)
+        EXPECT_EQ(net::failureOf(c.error), c.kind) << int(c.error);
 }
 
 TEST(HttpsClient, RefusesAnAddressThatIsNotHttps)
@@ -282,6 +325,7 @@ TEST(HttpsClient, RefusesAnAddressThatIsNotHttps)
         = net::HttpsClient(clientSettings())
               .post(QUrl(u"http://127.0.0.1:%1/ws"_s.arg(f.server.port())), "<x/>", kSoap);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(isTryAgain(r.errorText));
+    EXPECT_EQ(r.failure, net::Failure::InvalidAddress);
+    EXPECT_TRUE(r.detail.startsWith(u"http://127.0.0.1"_s)) << r.detail.toStdString();
     EXPECT_EQ(f.calls.load(), 0);
 }

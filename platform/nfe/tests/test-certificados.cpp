@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/nfe/CertificateStore.h"
+#include "platform/rtl/FileNames.h"
 #include "platform/nfe/tests/NfeTestSupport.h"
 
 using namespace nfetest;
@@ -107,6 +108,25 @@ TEST(CertificateStore, ComponentReportsTheChosenCertificateAndItsFailures)
     EXPECT_EQ(nfe.SSL.SelecionarCertificado(), pki.storeSerialHex);
     EXPECT_EQ(nfe.Configuracoes.Certificados.NumeroSerie, pki.storeSerialHex);
     EXPECT_EQ(nfe.SSL.CertCNPJ(), pki.cnpj);
+}
+
+// Without a file or folder in the settings the certificate is looked up in the
+// program folder's "Certificados", where the programs import it.
+TEST(CertificateStore, DefaultStoreIsTheProgramFoldersCertificados)
+{
+    const TestPki &pki = TestPki::shared();
+    QTemporaryDir dir;
+    rtl::setProgramFolder(dir.path());
+    nfe::CertificateStore(dir.path() + "/Certificados").importPkcs12(pki.storePfx, [&] {
+        return std::optional<QByteArray>(pki.storePassword.toUtf8());
+    });
+    TACBrNFe nfe;
+    nfe.Configuracoes.Certificados.NumeroSerie = pki.storeSerialHex;
+    const QString folder = nfe.SSL.repositorio().folder();
+    const QString cnpj = errorOf([&] { EXPECT_EQ(nfe.SSL.CertCNPJ(), pki.cnpj); });
+    rtl::setProgramFolder({});
+    EXPECT_EQ(folder, dir.path() + "/Certificados");
+    EXPECT_EQ(cnpj, "<no error>");
 }
 
 TEST(CertificateStore, PkcsFileNamedInTheSettingsNeedsItsPassword)

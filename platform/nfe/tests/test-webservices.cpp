@@ -10,8 +10,9 @@
 
 #include "platform/net/HttpsClient.h"
 #include "platform/nfe/ChaveAcesso.h"
+#include "platform/nfe/Falhas.h"
 #include "platform/nfe/tests/NfeTestSupport.h"
-#include "platform/rtl/Dialogs.h"
+#include "testing/dialogs/RecordingDialogs.h"
 #include "testing/nfce/NfceBuilder.h"
 #include "testing/sefaz-sim/SefazSim.h"
 
@@ -23,19 +24,8 @@ using sefazsim::Step;
 
 namespace {
 
-bool isTryAgain(const QString &text)
-{
-    for (const char *f : { "TimeOut", "12002", "12004", "12007" })
-        if (text.contains(QLatin1String(f)))
-            return true;
-    return false;
-}
-
-// The transmission road stops the program on these, as store certificate failures.
-bool isCertificateFailure(const QString &text)
-{
-    return text.contains(u"não encontrado"_s) || text.contains(u"Data de Validade do Certificado"_s);
-}
+using nfe::falhas::falhaDeCertificado;
+using nfe::falhas::tentarNoProximoCiclo;
 
 // What the send raised (empty when it returned).
 template <typename F> QString raised(F &&call)
@@ -47,25 +37,6 @@ template <typename F> QString raised(F &&call)
     }
     return {};
 }
-
-struct RecordedBox
-{
-    QString text;
-    QString caption;
-};
-
-class RecordingSeam final : public rtl::DialogSeam
-{
-public:
-    void information(const QString &text, const QString &caption) override
-    {
-        boxes.append({ text, caption });
-    }
-    bool confirm(const QString &, const QString &) override { return true; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-    QString chooseFile(const QString &, const QString &, const QString &) override { return {}; }
-    QList<RecordedBox> boxes;
-};
 
 SefazSim::Options simOptions(bool otherCa = false)
 {
@@ -262,15 +233,12 @@ TEST_F(WebServices, EnviarRaisesSefazRefusalsWithTheirReason)
         c.arrange(key);
         const QString error = send();
         EXPECT_TRUE(error.contains(c.fragment)) << error.toStdString();
-        EXPECT_FALSE(isTryAgain(error)) << error.toStdString();
+        EXPECT_FALSE(tentarNoProximoCiclo(error)) << error.toStdString();
         EXPECT_EQ(nfe->WebServices.Enviar.cStat, c.cStat);
         EXPECT_EQ(QString(nfe->WebServices.Enviar.xMotivo).remove(u' '), QString(error).remove(u' '));
         EXPECT_FALSE(nfe->NotasFiscais.Items[0].Processada);
         if (c.cStat == 539) {
-            // The digest recovery takes the 44 characters after "NFe:".
-            const qsizetype at = error.indexOf(u"NFe:"_s);
-            ASSERT_GE(at, 0);
-            EXPECT_EQ(error.mid(at + 4, 44), twin);
+            EXPECT_EQ(nfe::falhas::chaveRegistradaNaSefaz(error), twin);
             EXPECT_TRUE(error.contains(u"[chNFe:"_s + twin + u"]"_s));
         }
     }
@@ -285,7 +253,7 @@ TEST_F(WebServices, EnviarResetsItsAnswerAtEachSend)
     EXPECT_EQ(nfe->WebServices.Enviar.cStat, 999);
     sim.push(Service::Autorizacao, Step::drop());
     const QString error = send();
-    EXPECT_TRUE(isTryAgain(error)) << error.toStdString();
+    EXPECT_TRUE(tentarNoProximoCiclo(error)) << error.toStdString();
     EXPECT_EQ(nfe->WebServices.Enviar.cStat, 0);
     EXPECT_EQ(nfe->WebServices.Enviar.xMotivo, QString());
 }
@@ -325,7 +293,7 @@ TEST_F(WebServices, ReceiptQueryAfter103HonoursWaitAndAttempts)
     sim.push(Service::Autorizacao, Step::async(0));
     sim.push(Service::RetAutorizacao, Step::refuse(106, u"Rejeicao: Lote nao localizado"_s));
     const QString lost = send();
-    EXPECT_TRUE(isTryAgain(lost)) << lost.toStdString();
+    EXPECT_TRUE(tentarNoProximoCiclo(lost)) << lost.toStdString();
     EXPECT_EQ(nfe->WebServices.Enviar.cStat, 106);
 }
 
@@ -359,8 +327,8 @@ TEST_F(WebServices, TransportFailuresAreTryAgain)
         const QString error = send();
         EXPECT_LT(clock.elapsed(), 800 + 1500);
         EXPECT_TRUE(error.contains(c.fragment)) << error.toStdString();
-        EXPECT_TRUE(isTryAgain(error)) << error.toStdString();
-        EXPECT_FALSE(isCertificateFailure(error)) << error.toStdString();
+        EXPECT_TRUE(tentarNoProximoCiclo(error)) << error.toStdString();
+        EXPECT_FALSE(falhaDeCertificado(error)) << error.toStdString();
         EXPECT_FALSE(nfe->NotasFiscais.Items[0].Processada);
     }
 }
@@ -373,7 +341,7 @@ TEST_F(WebServices, ServerWithAnotherCaIsATryAgainFailure)
     nfe->Configuracoes.Arquivos.ArquivoServicos = writeTable(impostor, u"impostor.ini"_s);
     load(50);
     error = send();
-    EXPECT_TRUE(isTryAgain(error)) << error.toStdString();
+    EXPECT_TRUE(tentarNoProximoCiclo(error)) << error.toStdString();
     EXPECT_TRUE(impostor.requests().isEmpty());
 }
 
@@ -383,9 +351,32 @@ TEST_F(WebServices, ServiceMissingFromTheTableIsTryAgain)
     load(51);
     const QString error = send();
     EXPECT_TRUE(error.contains(u"12007"_s)) << error.toStdString();
-    EXPECT_FALSE(isCertificateFailure(error)) << error.toStdString();
+    EXPECT_FALSE(falhaDeCertificado(error)) << error.toStdString();
     EXPECT_TRUE(error.contains(u"NFeAutorizacao4"_s));
     EXPECT_TRUE(sim.requests().isEmpty());
+}
+
+// A key or a lot number with a digit of another script is refused before it is
+// sent or names a file: written out it would be "?".
+TEST_F(WebServices, DigitsOfAnotherScriptAreNoDigits)
+{
+    const QString key = load(52);
+    QString foreign = key;
+    foreign[43] = QChar(u'\u0663'); // Arabic-Indic three
+    const QStringList raisedTexts = {
+        raised([&] {
+            nfe->WebServices.Consulta.NFeChave = foreign;
+            nfe->WebServices.Consulta.Executar();
+        }),
+        raised([&] { nfe->Consultar(foreign); }),
+        raised([this] { nfe->Enviar(u"1\u0663"_s, true, true, false); }),
+    };
+    for (const QString &text : raisedTexts) {
+        EXPECT_TRUE(text.contains(u"inválid"_s)) << text.toStdString();
+        EXPECT_FALSE(tentarNoProximoCiclo(text)) << text.toStdString();
+    }
+    EXPECT_TRUE(sim.requests().isEmpty());
+    EXPECT_TRUE(QDir(salvar()).entryList(QDir::Files).isEmpty());
 }
 
 // What a server answers never becomes a path unchecked: a receipt or an event
@@ -431,7 +422,7 @@ TEST_F(WebServices, AnswerValuesNeverNameFilesOutsideTheLayout)
         EXPECT_FALSE(QFile::exists(escaped)) << raisedText.toStdString();
         QFile::remove(escaped);
         if (c.tryAgain) {
-            EXPECT_TRUE(isTryAgain(raisedText)) << raisedText.toStdString();
+            EXPECT_TRUE(tentarNoProximoCiclo(raisedText)) << raisedText.toStdString();
         }
         QDirIterator files(dir.path(), QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext())
@@ -456,7 +447,7 @@ TEST_F(WebServices, ProtocolOfAnotherNoteIsNoAuthorisation)
               "<digVal>ZGlnZXN0</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
               "</infProt></protNFe></retEnviNFe>");
     const QString error = send();
-    EXPECT_TRUE(isTryAgain(error)) << error.toStdString();
+    EXPECT_TRUE(tentarNoProximoCiclo(error)) << error.toStdString();
     EXPECT_NE(nfe->WebServices.Enviar.cStat, 100);
     EXPECT_FALSE(nfe->NotasFiscais.Items[0].Processada);
 }
@@ -468,13 +459,13 @@ TEST_F(WebServices, CertificateAndSchemaFailuresKeepTheirTexts)
     load(60);
     nfe->Configuracoes.Certificados.ArquivoPFX = TestPki::shared().expiredPfx;
     nfe->SSL.DescarregarCertificado();
-    EXPECT_TRUE(send().contains(u"Data de Validade do Certificado"_s));
+    EXPECT_TRUE(falhaDeCertificado(send()));
 
     nfe->Configuracoes.Certificados.ArquivoPFX = dir.filePath(u"Certificados"_s);
     QDir().mkpath(nfe->Configuracoes.Certificados.ArquivoPFX);
     nfe->Configuracoes.Certificados.NumeroSerie = u"0123456789ABCDEF"_s;
     nfe->SSL.DescarregarCertificado();
-    EXPECT_TRUE(send().contains(u"não encontrado"_s));
+    EXPECT_TRUE(falhaDeCertificado(send()));
 
     nfe->Configuracoes.Certificados.ArquivoPFX = TestPki::shared().storePfx;
     nfe->Configuracoes.Certificados.NumeroSerie.clear();
@@ -482,7 +473,8 @@ TEST_F(WebServices, CertificateAndSchemaFailuresKeepTheirTexts)
     load(61);
     nfe->NotasFiscais.Items[0].NFe.Ide.xJust = u"curta"_s; // below the 15 characters of the layout
     const QString error = send();
-    EXPECT_TRUE(error.contains(u"Schema"_s)) << error.toStdString();
+    EXPECT_TRUE(nfe::falhas::recusadoPelaEstrutura(error)) << error.toStdString();
+    EXPECT_FALSE(tentarNoProximoCiclo(error)) << error.toStdString();
     EXPECT_TRUE(sim.requests().isEmpty());
 }
 
@@ -504,7 +496,7 @@ TEST_F(WebServices, ConsultarFindsTheNoteOrTheDigestMismatch)
     const QString other = load(71);
     sim.seedAuthorised(other, u"b3V0cm8gZGlnZXN0IGRhIFNFRkFa"_s);
     const QString error = raised([this] { nfe->Consultar(); });
-    EXPECT_TRUE(error.contains(u"DigestValue do "_s)) << error.toStdString();
+    EXPECT_TRUE(nfe::falhas::digestDiferente(error)) << error.toStdString();
     EXPECT_FALSE(nfe->NotasFiscais.Items[0].Processada);
 
     // Unknown to SEFAZ: no error, not processed.
@@ -519,7 +511,7 @@ TEST_F(WebServices, ConsultarFindsTheNoteOrTheDigestMismatch)
 
     // A failed exchange raises.
     sim.push(Service::ConsultaProtocolo, Step::drop());
-    EXPECT_TRUE(isTryAgain(raised([this] { nfe->Consultar(); })));
+    EXPECT_TRUE(tentarNoProximoCiclo(raised([this] { nfe->Consultar(); })));
     EXPECT_EQ(statuses.mid(statuses.size() - 2), (QList<int> { stNFeConsulta, stIdle }));
 }
 
@@ -565,7 +557,7 @@ TEST_F(WebServices, ConsultaByKeyGivesProtocolAndRetornoWS)
         sim.push(Service::ConsultaProtocolo, Step::refuse(cStat, u"Rejeicao: nao atendido"_s));
         nfe->WebServices.Consulta.NFeChave = key;
         const QString error = raised([this] { nfe->WebServices.Consulta.Executar(); });
-        EXPECT_TRUE(isTryAgain(error)) << error.toStdString();
+        EXPECT_TRUE(tentarNoProximoCiclo(error)) << error.toStdString();
         EXPECT_EQ(nfe->WebServices.Consulta.cStat, cStat);
         EXPECT_EQ(nfe->WebServices.Consulta.Protocolo, QString());
     }
@@ -600,27 +592,25 @@ TEST_F(WebServices, CancellationEventAcceptedThenDuplicate)
 
     // Sent again: SEFAZ's duplicate answer, raised with its reason.
     const QString error = cancel(key, nProt);
-    EXPECT_TRUE(error.contains(u"Duplicidade"_s)) << error.toStdString();
+    EXPECT_TRUE(nfe::falhas::jaRegistradoNaSefaz(error)) << error.toStdString();
     EXPECT_EQ(nfe->WebServices.EnvEvento.EventoRetorno.retEvento[0].RetInfEvento.cStat, 573);
-    EXPECT_FALSE(isTryAgain(error));
+    EXPECT_FALSE(nfe::falhas::tentarNoProximoCicloCancelamento(error)) << error.toStdString();
 
     // A stopped service or a failed exchange is retried at the next tick (the
     // drop last: the simulator drops the same message again for a while).
     sim.push(Service::RecepcaoEvento, Step::refuseLot(109, u"Servico Paralisado sem Previsao"_s));
     const QString stopped = cancel(key, nProt);
     EXPECT_TRUE(stopped.contains(u"(109"_s)) << stopped.toStdString();
-    EXPECT_TRUE(isTryAgain(stopped)) << stopped.toStdString();
+    EXPECT_TRUE(tentarNoProximoCiclo(stopped)) << stopped.toStdString();
     sim.push(Service::RecepcaoEvento, Step::drop());
     const QString dropped = cancel(key, nProt);
     EXPECT_TRUE(dropped.contains(u"encerrada"_s)) << dropped.toStdString();
-    EXPECT_TRUE(isTryAgain(dropped)) << dropped.toStdString();
+    EXPECT_TRUE(tentarNoProximoCiclo(dropped)) << dropped.toStdString();
 }
 
 TEST_F(WebServices, InutilizaApprovesShowsTheSummaryAndRefusesTheSameRangeAgain)
 {
-    RecordingSeam seam;
-    rtl::setDialogs(&seam);
-    const auto restore = qScopeGuard([] { rtl::setDialogs(nullptr); });
+    RecordingDialogs seam;
     nfe->Configuracoes.WebServices.Visualizar = true;
     const QString cnpj = TestPki::shared().cnpj;
     const QString just = u"Rejeitada pelo Fisco - SEFAZ"_s;
@@ -632,9 +622,11 @@ TEST_F(WebServices, InutilizaApprovesShowsTheSummaryAndRefusesTheSameRangeAgain)
     EXPECT_TRUE(inu.dhRecbto.isValid());
     ASSERT_EQ(sim.invalidated().size(), 1);
     EXPECT_EQ(sim.invalidated()[0].nProt, inu.Protocolo);
-    ASSERT_EQ(seam.boxes.size(), 1);
-    EXPECT_TRUE(seam.boxes[0].text.contains(u"Status Código: 102"_s)) << seam.boxes[0].text.toStdString();
-    EXPECT_TRUE(seam.boxes[0].text.contains(u"Ambiente: Homologação"_s));
+    ASSERT_EQ(seam.shown.size(), 1);
+    EXPECT_EQ(seam.shown[0].kind, RecordingDialogs::Shown::Information);
+    EXPECT_EQ(seam.shown[0].caption, u"Resposta da SEFAZ"_s);
+    EXPECT_TRUE(seam.shown[0].text.contains(u"Status Código: 102"_s)) << seam.shown[0].text.toStdString();
+    EXPECT_TRUE(seam.shown[0].text.contains(u"Ambiente: Homologação"_s));
     EXPECT_EQ(statuses, (QList<int> { stNFeInutilizacao, stIdle }));
 
     const QString base = inu.ID.mid(2);
@@ -649,7 +641,7 @@ TEST_F(WebServices, InutilizaApprovesShowsTheSummaryAndRefusesTheSameRangeAgain)
     const QString error = raised([&] { nfe->WebServices.Inutiliza(cnpj, just, 26, 65, 1, 105, 105); });
     EXPECT_TRUE(error.startsWith(u"Rejeicao"_s)) << error.toStdString();
     EXPECT_EQ(nfe->WebServices.Inutilizacao.cStat, 206);
-    EXPECT_EQ(seam.boxes.size(), 2);
+    EXPECT_EQ(seam.shown.size(), 2);
 
     // The component's own checks raise before anything is sent.
     const int before = sim.requests().size();
@@ -665,18 +657,36 @@ TEST_F(WebServices, StatusServicoAnswersWithoutRaisingForAStoppedService)
     EXPECT_EQ(nfe->WebServices.StatusServico.cStat, 107);
     EXPECT_EQ(nfe->WebServices.StatusServico.xMotivo, u"Servico em Operacao"_s);
     EXPECT_EQ(statuses, (QList<int> { stNFeStatusServico, stIdle }));
-    // Every saved exchange has a "-" in its name (the parameters form deletes "*-*.*").
-    const QStringList files = QDir(salvar()).entryList(QDir::Files);
-    ASSERT_EQ(files.size(), 2);
-    for (const QString &f : files)
-        EXPECT_TRUE(f.contains(u'-')) << f.toStdString();
+    // The call names the files it kept, which the parameters form removes.
+    const auto kept = [this] {
+        QStringList names;
+        for (const QString &path : nfe->WebServices.StatusServico.ArquivosSalvos) {
+            EXPECT_EQ(QFileInfo(path).absolutePath(), salvar());
+            EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+            names << QFileInfo(path).fileName();
+        }
+        return names;
+    };
+    const QStringList first = kept();
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_TRUE(first[0].endsWith(u"-ped-sta.xml"_s)) << first[0].toStdString();
+    EXPECT_TRUE(first[1].endsWith(u"-sta.xml"_s)) << first[1].toStdString();
+    EXPECT_EQ(QDir(salvar()).entryList(QDir::Files, QDir::Name), first);
 
     sim.push(Service::StatusServico, Step::refuse(109, u"Servico Paralisado sem Previsao"_s));
     ASSERT_EQ(raised([this] { nfe->WebServices.StatusServico.Executar(); }), QString());
     EXPECT_EQ(nfe->WebServices.StatusServico.cStat, 109);
 
+    // A failed exchange still names the request it kept.
     sim.push(Service::StatusServico, Step::httpError(500));
-    EXPECT_TRUE(isTryAgain(raised([this] { nfe->WebServices.StatusServico.Executar(); })));
+    EXPECT_TRUE(tentarNoProximoCiclo(raised([this] { nfe->WebServices.StatusServico.Executar(); })));
+    const QStringList failed = kept();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].endsWith(u"-ped-sta.xml"_s)) << failed[0].toStdString();
+
+    nfe->Configuracoes.Geral.Salvar = false;
+    ASSERT_EQ(raised([this] { nfe->WebServices.StatusServico.Executar(); }), QString());
+    EXPECT_TRUE(nfe->WebServices.StatusServico.ArquivosSalvos.isEmpty());
 }
 
 // A timer that fires while a send waits, for the answer or between the receipt
@@ -700,7 +710,7 @@ TEST_F(WebServices, CallInsideAWaitingCallIsRefused)
             100, [&] { inner = raised([this] { nfe->WebServices.StatusServico.Executar(); }); });
         EXPECT_EQ(send(), QString());
         EXPECT_TRUE(nfe->NotasFiscais.Items[0].Processada);
-        EXPECT_TRUE(isTryAgain(inner)) << inner.toStdString();
+        EXPECT_TRUE(tentarNoProximoCiclo(inner)) << inner.toStdString();
         EXPECT_TRUE(sim.requests(Service::StatusServico).isEmpty());
     }
     EXPECT_EQ(raised([this] { nfe->WebServices.StatusServico.Executar(); }), QString());
@@ -736,7 +746,7 @@ TEST_F(WebServices, SimulatorChecksSignatureSchemaAndClientCertificate)
     const QUrl url(sim.url(Service::Autorizacao));
     const QByteArray soap = "application/soap+xml; charset=utf-8";
     net::HttpsResponse r = net::HttpsClient(direct).post(url, envelope, soap);
-    ASSERT_TRUE(r.ok) << r.errorText.toStdString();
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
     EXPECT_TRUE(r.body.contains("<cStat>225</cStat>")) << r.body.toStdString();
 
     direct.localCertificate = QSslCertificate();
@@ -744,7 +754,7 @@ TEST_F(WebServices, SimulatorChecksSignatureSchemaAndClientCertificate)
     const qsizetype before = sim.requests().size();
     r = net::HttpsClient(direct).post(url, envelope, soap);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(isTryAgain(r.errorText)) << r.errorText.toStdString();
+    EXPECT_TRUE(tentarNoProximoCiclo(nfe::falhas::transporte(r))) << r.detail.toStdString();
     EXPECT_EQ(sim.requests().size(), before);
     EXPECT_GT(sim.handshakeFailures(), 0);
 }

@@ -47,6 +47,37 @@ TEST(Currency, StrToCurrReadsTheDecimalComma)
     }
 }
 
+// A view reads only its own characters, as a field cut from a longer line; the
+// one-byte form reads every text as the text form does, its one-pass reading of
+// plain amounts included.
+TEST(Currency, ViewsAndOneByteTextReadAsText)
+{
+    const QString line = u"9912,5000,7"_s;
+    EXPECT_EQ(StrToCurr(QStringView(line).mid(2, 7)).raw(), 125000);
+    Currency v;
+    EXPECT_FALSE(TryStrToCurr(QStringView(line).mid(2, 9), v)); // "12,5000,7"
+
+    const char *const texts[] = { "1.234,56", "-5,5", "12", " 7,25 ", "+0,0001", "12,", ",5", "0,00015",
+        "  0012,3400  ", "12,34567", "99999999999999,9999", "999999999999999", "abc", "", "  ", ",", "1,2,3",
+        "1 000", "12a",
+        "\xE9"
+        "1",
+        "922337203685477,5808" };
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        Currency porTexto = Currency::fromInt(-7);
+        Currency porBytes = Currency::fromInt(-7);
+        EXPECT_EQ(TryStrToCurr(QLatin1StringView(text), porBytes),
+            TryStrToCurr(QString::fromLatin1(text), porTexto));
+        EXPECT_EQ(porBytes, porTexto);
+        Currency simples = Currency::fromInt(-7);
+        const bool lido = TryStrToCurrSimples(QLatin1StringView(text), simples);
+        EXPECT_EQ(simples, lido ? porTexto : Currency::fromInt(-7));
+    }
+    EXPECT_TRUE(TryStrToCurrSimples(QLatin1StringView("  0012,3400  "), v));
+    EXPECT_FALSE(TryStrToCurrSimples(QLatin1StringView("-1"), v)); // a sign: the full reading
+}
+
 TEST(Currency, StrToCurrRaisesOnBadText)
 {
     const QString bad[] = { u"abc"_s, u""_s, u"  "_s, u"-"_s, u","_s, u"1,2,3"_s, u"1e3"_s, u"12a"_s,

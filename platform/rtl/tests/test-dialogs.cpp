@@ -31,6 +31,7 @@ TEST(Dialogs, HeadlessDefaultWritesTheTextAndAnswersNo)
     EXPECT_NE(err.find("Arquivo Gravado!"), std::string::npos);
     EXPECT_TRUE(dialogs().chooseFolder(u"Pasta"_s, u"/"_s).isEmpty());
     EXPECT_TRUE(dialogs().chooseFile(u"Arquivo"_s, u"/"_s, u"*.xml"_s).isEmpty());
+    EXPECT_FALSE(dialogs().password(u"Senha"_s, u"Certificado"_s).has_value());
 }
 
 TEST(Dialogs, InstalledSeamAnswersUntilRemoved)

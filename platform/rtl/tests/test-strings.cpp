@@ -11,6 +11,34 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Keys, receipts, days and registrations are checked for the digits 0-9: a digit
+// of another script passes QChar::isDigit and is then written as "?".
+TEST(Strings, OnlyTheAsciiDigitsAreDigits)
+{
+    struct Case
+    {
+        QString text;
+        bool digits;
+    };
+    const Case cases[] = {
+        { u"0123456789"_s, true },
+        { u"7"_s, true },
+        { QString(), false },
+        { u"12\u0663"_s, false }, // Arabic-Indic three
+        { u"\u0969"_s, false }, // Devanagari three
+        { u"1\uFF13"_s, false }, // fullwidth three
+        { u"\u00B3"_s, false }, // superscript three
+        { u"12 3"_s, false },
+        { u"-12"_s, false },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(allAsciiDigits(c.text), c.digits) << c.text.toStdString();
+    EXPECT_TRUE(QChar(u'\u0663').isDigit()) << "the case the helper exists for";
+    EXPECT_FALSE(isAsciiDigit(QChar(u'\u0663')));
+    int value = 0;
+    EXPECT_FALSE(TryStrToInt(u"1\u0663"_s, value));
+}
+
 TEST(Strings, CopyClampsLikeDelphi)
 {
     struct Case

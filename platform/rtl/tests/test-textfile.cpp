@@ -124,6 +124,20 @@ TEST_F(TextFiles, EveryLineEndAtEveryLengthNextToAnother)
     }
 }
 
+// The undecoded lines: the same split, each byte of the file as it stands.
+TEST_F(TextFiles, LineBytesAreTheFileBytesWithoutLineEnds)
+{
+    const QString file = write(u"bytes"_s, "Jo\xE3o \x80\r\n\r\nb\nc\rlast");
+    TextLineReader reader;
+    ASSERT_TRUE(reader.open(file));
+    QList<QByteArray> lines;
+    QByteArrayView line;
+    while (reader.readLineBytes(line))
+        lines.append(line.toByteArray());
+    EXPECT_EQ(lines, (QList<QByteArray> { "Jo\xE3o \x80", "", "b", "c", "last" }));
+    EXPECT_TRUE(reader.error().isEmpty());
+}
+
 TEST_F(TextFiles, MissingFileIsAnError)
 {
     const TextReadResult r = readTextLines(path(u"absent.txt"_s));

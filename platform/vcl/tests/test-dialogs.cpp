@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +55,24 @@ SeenBox look(QWidget *modal)
         seen.buttons << b->text();
     seen.buttons.sort();
     return seen;
+}
+
+// Picks an entry of the chooser's folder the way a user types it into the name
+// box, and confirms. The chooser's own selectFile leaves the name box alone once
+// it has the focus, and the focus comes with the window's activation, which
+// may or may not have happened yet.
+void pick(QWidget *modal, const QString &name)
+{
+    auto *chooser = qobject_cast<QFileDialog *>(modal);
+    auto *nameBox = chooser ? chooser->findChild<QLineEdit *>(u"fileNameEdit"_s) : nullptr;
+    if (!nameBox) {
+        ADD_FAILURE() << "no file chooser with a name box";
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        return;
+    }
+    nameBox->setText(name);
+    QMetaObject::invokeMethod(chooser, "accept");
 }
 
 QAbstractButton *buttonNamed(QWidget *modal, const QString &text)
@@ -122,23 +141,42 @@ TEST(WidgetDialogs, FileAndFolderChoiceReturnThePickOrNothing)
     vcl::WidgetDialogs dialogs;
     QString caption;
     whenModal([&](QWidget *modal) {
-        auto *chooser = qobject_cast<QFileDialog *>(modal);
         caption = modal->windowTitle();
-        chooser->selectFile(u"Config_Corvane.Ini"_s);
-        QMetaObject::invokeMethod(chooser, "accept");
+        pick(modal, u"Config_Corvane.Ini"_s);
     });
     EXPECT_EQ(dialogs.chooseFile(u"Arquivo"_s, dir.path(), u"*.Ini"_s), file.fileName());
     EXPECT_EQ(caption, u"Arquivo"_s);
 
-    whenModal([&](QWidget *modal) {
-        auto *chooser = qobject_cast<QFileDialog *>(modal);
-        chooser->selectFile(dir.filePath(u"XML"_s));
-        QMetaObject::invokeMethod(chooser, "accept");
-    });
+    whenModal([&](QWidget *modal) { pick(modal, u"XML"_s); });
     EXPECT_EQ(QDir::cleanPath(dialogs.chooseFolder(u"Pasta"_s, dir.path())), dir.filePath(u"XML"_s));
 
     whenModal([](QWidget *modal) { qobject_cast<QFileDialog *>(modal)->reject(); });
     EXPECT_EQ(dialogs.chooseFolder(u"Pasta"_s, dir.path()), QString());
+}
+
+TEST(WidgetDialogs, PasswordBoxHidesWhatIsTypedAndCancelGivesNothing)
+{
+    vcl::WidgetDialogs dialogs;
+    QString title;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    whenModal([&](QWidget *modal) {
+        title = modal->windowTitle();
+        auto *box = modal->findChild<QLineEdit *>();
+        if (!box) {
+            ADD_FAILURE() << "no text box";
+            qobject_cast<QDialog *>(modal)->reject();
+            return;
+        }
+        echo = box->echoMode();
+        QTest::keyClicks(box, u"senha123"_s);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialogs.password(u"Senha do Certificado Digital"_s, u"Certificado"_s), u"senha123"_s);
+    EXPECT_EQ(title, u"Certificado"_s);
+    EXPECT_EQ(echo, QLineEdit::Password);
+
+    whenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+    EXPECT_FALSE(dialogs.password(u"Senha do Certificado Digital"_s, u"Certificado"_s).has_value());
 }
 
 TEST(WidgetDialogs, InstallerPutsTheBoxesInForce)
