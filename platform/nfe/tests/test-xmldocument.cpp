@@ -4,14 +4,12 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryFile>
-
-#include <cstdio>
-#include <functional>
-#include <unistd.h>
 
 #include "platform/nfe/NFeException.h"
 #include "platform/nfe/XmlDocument.h"
+#include "platform/nfe/tests/NfeTestSupport.h"
+
+using nfetest::stderrOf;
 
 namespace {
 
@@ -23,23 +21,6 @@ QString parseError(const QByteArray &bytes)
         return e.message();
     }
     return QStringLiteral("<parsed>");
-}
-
-// What `f` writes on the process's standard error.
-QByteArray stderrOf(const std::function<void()> &f)
-{
-    QTemporaryFile sink;
-    if (!sink.open())
-        return "<no temporary file>";
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    dup2(sink.handle(), STDERR_FILENO);
-    f();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    sink.seek(0);
-    return sink.readAll();
 }
 
 // Empty elements inside a root, `size` bytes in all.

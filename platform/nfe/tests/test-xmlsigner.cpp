@@ -8,16 +8,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <condition_variable>
-#include <cstdio>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -144,23 +140,6 @@ bool verifyWithin(const QByteArray &xml, int seconds, Verification &out)
         }
     }
     return false;
-}
-
-// What `f` writes on the process's standard error.
-QByteArray stderrOf(const std::function<void()> &f)
-{
-    QTemporaryFile sink;
-    if (!sink.open())
-        return "<no temporary file>";
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    dup2(sink.handle(), STDERR_FILENO);
-    f();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    sink.seek(0);
-    return sink.readAll();
 }
 
 class XmlSignerForgery : public ::testing::Test
