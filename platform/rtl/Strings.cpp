@@ -1,7 +1,8 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
-
+#include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace rtl {
@@ -135,6 +136,50 @@ qint64 StrToInt64(const QString &s)
 QString IntToStr(qint64 value)
 {
     return QString::number(value);
+}
+
+QString IntToStrZero(qint64 value, int width)
+{
+    const QString digits = QString::number(value < 0 ? -value : value);
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    return sign + digits.rightJustified(width - sign.size(), u'0');
+}
+
+QString FloatToStr(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    // "-d.dddddddddddddde+XX": the 15 significant digits, correctly rounded.
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.14e", value);
+    const QByteArray text(buffer);
+    const bool negative = text.startsWith('-');
+    const qsizetype e = text.indexOf('e');
+    QByteArray digits = text.mid(negative ? 1 : 0, e - (negative ? 1 : 0));
+    digits.remove(1, 1); // the point after the first digit
+    const int exponent = text.mid(e + 1).toInt();
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
+    QString out = negative ? QStringLiteral("-") : QString();
+    if (exponent >= -5 && exponent < 15) {
+        if (exponent < 0) {
+            out += QStringLiteral("0,") + QString(-exponent - 1, u'0') + QString::fromLatin1(digits);
+        } else if (digits.size() <= exponent + 1) {
+            out += QString::fromLatin1(digits) + QString(exponent + 1 - digits.size(), u'0');
+        } else {
+            out += QString::fromLatin1(digits.left(exponent + 1)) + u','
+                + QString::fromLatin1(digits.mid(exponent + 1));
+        }
+        return out;
+    }
+    out += QChar::fromLatin1(digits.at(0));
+    if (digits.size() > 1)
+        out += u',' + QString::fromLatin1(digits.mid(1));
+    return out + u'E' + QString::number(exponent);
 }
 
 } // namespace rtl

@@ -44,5 +44,14 @@ int StrToIntDef(const QString &s, int def);
 bool TryStrToInt(const QString &s, int &value);
 qint64 StrToInt64(const QString &s);
 QString IntToStr(qint64 value);
+// value in decimal, zeros in front up to `width` characters ("001" for 1 in 3);
+// a longer number is written whole.
+QString IntToStrZero(qint64 value, int width);
+
+// Delphi's FloatToStr with the Brazilian decimal comma: the general format with
+// 15 significant digits, no thousands separator, no trailing zeros (0 -> "0",
+// 12.5 -> "12,5", 0.1 + 0.2 -> "0,3"); scientific ("1E20", "1,5E-7") below
+// 0.00001 or from 15 digits before the comma on.
+QString FloatToStr(double value);
 
 } // namespace rtl

@@ -18,6 +18,7 @@ public:
         QString text;
         QString caption;
         QString startFolder; // where a folder or file choice opened
+        QString filter; // the file choice's filter
     };
 
     RecordingDialogs();

@@ -156,4 +156,44 @@ TEST(Strings, SixtyFourBitConversions)
     EXPECT_EQ(IntToStr(-3000000000LL), QStringLiteral("-3000000000"));
 }
 
+TEST(Strings, FloatToStrWritesTheGeneralFormWithTheDecimalComma)
+{
+    struct Case
+    {
+        double value;
+        const char *expected;
+    };
+    const Case cases[] = {
+        { 0.0, "0" },
+        { 12.5, "12,5" },
+        { 10.5, "10,5" },
+        { -0.25, "-0,25" },
+        { 100.0, "100" },
+        { 0.1 + 0.2, "0,3" }, // 15 significant digits hide the binary noise
+        { 3.4900000000, "3,49" },
+        { 1.2345678901, "1,2345678901" }, // a unit price with ten decimals
+        { 0.00001, "0,00001" },
+        { 0.000001, "1E-6" },
+        { 0.00000015, "1,5E-7" },
+        { 123456789012345.0, "123456789012345" },
+        { 1e15, "1E15" },
+        { 1.5e20, "1,5E20" },
+        { 99999999999.99, "99999999999,99" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(FloatToStr(c.value), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST(Strings, IntToStrZeroFillsToTheWidth)
+{
+    EXPECT_EQ(IntToStrZero(1, 3), u"001"_s);
+    EXPECT_EQ(IntToStrZero(123, 3), u"123"_s);
+    EXPECT_EQ(IntToStrZero(1234, 3), u"1234"_s); // never cut
+    EXPECT_EQ(IntToStrZero(1001000, 8), u"01001000"_s);
+    EXPECT_EQ(IntToStrZero(0, 2), u"00"_s);
+    EXPECT_EQ(IntToStrZero(-5, 3), u"-05"_s);
+}
+
 } // namespace
