@@ -327,6 +327,15 @@ QString GravaIniFile(const QString &, Programa programa)
     if (!ini.loaded() && QFileInfo::exists(arquivo))
         throw std::runtime_error(
             u"Não foi possível ler o arquivo de configuração %1"_s.arg(arquivo).toStdString());
+    // A password the scrambler cannot keep would come back without its refused
+    // characters, and the next start could not log in: nothing is written.
+    for (const Chave &c : kChaves) {
+        if (c.valor != Valor::Senha || !inclui(c.gravadaPor, programa))
+            continue;
+        const QString recusa = RecusaSenhaBanco(o->*c.propriedade);
+        if (!recusa.isEmpty())
+            throw std::runtime_error(recusa.toStdString());
+    }
 
     // The local save folders are the saving program's, whatever they held.
     for (const Chave &c : kChaves)

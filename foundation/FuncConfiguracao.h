@@ -31,7 +31,9 @@ QString LeIniFile(const QString &TipoGravacao, const QString &lTipoArquivo, Prog
 // password goes to the file scrambled and stays plain in the object. Returns "".
 // An xUF_Destino that is not a state index raises rtl::EConvertError after the
 // NFCe keys written up to then are saved; a file that exists but cannot be read
-// or cannot be saved raises std::runtime_error and is left as it was.
+// or cannot be saved, or a database password the scrambler cannot keep
+// (RecusaSenhaBanco, with its text), raises std::runtime_error and the file and
+// the object are left as they were.
 QString GravaIniFile(const QString &TipoGravacao, Programa programa);
 
 // Pervista, before its first read: empties the folder, NF-e component, DANFE and

@@ -1,5 +1,7 @@
 #include "foundation/FuncEmbaralhador.h"
 
+#include <QStringList>
+
 namespace TFuncGerais {
 
 QString pTabelaSn2;
@@ -41,7 +43,48 @@ QString desembaralha(const QString &texto, const QString &plano, const QString &
     return substitui(texto, impar, par, plano, plano);
 }
 
+// A character as the refusal names it.
+QString nomeCaractere(QChar c)
+{
+    return c == u' ' ? QStringLiteral("espaço") : QString(c);
+}
+
+// The alphabet as a reader takes it in: runs of three or more consecutive
+// characters as "first-last", the others one by one.
+QString descreveAlfabeto(const QString &alfabeto)
+{
+    QStringList partes;
+    for (qsizetype i = 0; i < alfabeto.size();) {
+        qsizetype fim = i;
+        while (fim + 1 < alfabeto.size() && alfabeto.at(fim + 1).unicode() == alfabeto.at(fim).unicode() + 1)
+            ++fim;
+        if (fim - i >= 2) {
+            partes << QString(alfabeto.at(i)) + u'-' + alfabeto.at(fim);
+            i = fim + 1;
+        } else {
+            partes << nomeCaractere(alfabeto.at(i));
+            ++i;
+        }
+    }
+    return partes.join(u' ');
+}
+
 } // namespace
+
+QString RecusaSenhaBanco(const QString &senha)
+{
+    QStringList recusados;
+    for (QChar c : senha) {
+        const QString nome = u'"' + nomeCaractere(c) + u'"';
+        if (!pTabelaSn2.contains(c) && !recusados.contains(nome))
+            recusados << nome;
+    }
+    if (recusados.isEmpty())
+        return {};
+    return QStringLiteral("A Senha do Banco de Dados não pode conter ") + recusados.join(u' ')
+        + QStringLiteral(".\nCaracteres permitidos: ") + descreveAlfabeto(pTabelaSn2)
+        + QStringLiteral("\nNada foi gravado.");
+}
 
 QString EncryptSTR2(const QString &texto, int)
 {

@@ -25,6 +25,12 @@ extern QString pSenhaPar; // master-file set: substitutes at even positions
 QString EncryptSTR2(const QString &texto, int chave);
 QString DecryptSTR2(const QString &texto, int chave);
 
+// The refusal of a database password that the configuration set cannot keep
+// (a character outside its plain alphabet would be dropped from the file, and
+// the next start could not log in): a text naming the refused characters and
+// the ones allowed; "" when every character can be kept.
+QString RecusaSenhaBanco(const QString &senha);
+
 // The same with the master-file set ("OpeSup.Cnf", "Conf_PDV.Cnf"); callers pass 11.
 QString EncryptSTR(const QString &texto, int chave);
 QString DecryptSTR(const QString &texto, int chave);

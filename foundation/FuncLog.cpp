@@ -48,6 +48,31 @@ QString ArquivoLog()
     return rtl::resolvePath(rtl::programFolder() + kLogFileName);
 }
 
+TLinhasLog LinhasDoLog(const QString &wArq, const QString &Chave, int Tamanho, int PosI)
+{
+    TLinhasLog result;
+    if (!rtl::fileExists(wArq))
+        return result;
+    rtl::TextLineReader reader;
+    if (!reader.open(wArq)) {
+        result.completa = false;
+        return result;
+    }
+    QString line;
+    while (reader.readLine(line)) {
+        if (rtl::Copy(line, PosI, Tamanho) == Chave)
+            result.linhas << line;
+    }
+    result.completa = reader.error().isEmpty();
+    return result;
+}
+
+TColunasLog ColunasDoLog(const QString &linha)
+{
+    return { rtl::Copy(linha, 11, 8), rtl::Copy(linha, 25, 9), rtl::Copy(linha, 62, 3),
+        rtl::Copy(linha, 37, 3), rtl::Copy(linha, 84, linha.size()) };
+}
+
 QString GravaLog(
     const QString &xData, const QString &xChave, const QString &xStatus, const QString &xDescricao)
 {

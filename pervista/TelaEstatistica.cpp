@@ -1,7 +1,9 @@
 #include "pervista/TelaEstatistica.h"
 
 #include "foundation/FuncConfiguracao.h"
+#include "foundation/LogEventos.h"
 #include "foundation/ObjetoIni.h"
+#include "foundation/ParametrizaNFCe.h"
 #include "foundation/TabelasEmbaralhador.h"
 #include "pervista/LogGerenciador.h"
 #include "platform/vcl/ClickableImage.h"
@@ -235,7 +237,7 @@ void TMenu_Estatistica::imgEstatisticasClick()
 
 void TMenu_Estatistica::img2Click()
 {
-    naoDisponivel("img2");
+    TLog_Eventos::Abre(this);
 }
 
 void TMenu_Estatistica::img3Click()
@@ -295,7 +297,7 @@ void TMenu_Estatistica::img9Click()
 
 void TMenu_Estatistica::imgConfClick()
 {
-    naoDisponivel("imgConf");
+    TParametriza_NFCe::Abre(TFuncGerais::Programa::Pervista, this);
 }
 
 void TMenu_Estatistica::imgConsultaNFCeClick()

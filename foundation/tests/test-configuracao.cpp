@@ -503,6 +503,35 @@ TEST_F(Configuracao, PasswordStaysPlainInTheObjectAndScrambledInTheFile)
     EXPECT_EQ(o().BancoSenha, senha);
 }
 
+// The scrambler would drop "!" and "#" from the file: the save refuses the
+// password and changes neither the file nor the object.
+TEST_F(Configuracao, PasswordTheScramblerCannotKeepIsNotSaved)
+{
+    o().xUF_Destino = u"18"_s;
+    o().BancoSenha = u"segredo"_s;
+    o().xCSC = u"antigo"_s;
+    GravaIniFile(u"TODOS"_s, G);
+    const QString antes = texto();
+
+    o().BancoSenha = u"s3nha!#"_s;
+    o().xCSC = u"novo"_s;
+    o().Salva_Contig = u"/outra/pasta/"_s;
+    try {
+        GravaIniFile(u"TODOS"_s, G);
+        ADD_FAILURE() << "saved";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(QString::fromStdString(e.what()), RecusaSenhaBanco(u"s3nha!#"_s));
+    }
+    EXPECT_EQ(texto(), antes);
+    EXPECT_EQ(o().BancoSenha, u"s3nha!#"_s);
+    EXPECT_EQ(o().Salva_Contig, u"/outra/pasta/"_s) << "the save folders are recomputed only by a save";
+
+    // Pervista writes no password and saves.
+    EXPECT_NO_THROW(GravaIniFile(u"TODOS"_s, P));
+    EXPECT_EQ(valor(u"NFCe"_s, u"CSC"_s), u"novo"_s);
+    EXPECT_EQ(valor(u"SERVIDOR"_s, u"BancoSenha"_s), EncryptSTR2(u"segredo"_s, 16));
+}
+
 TEST_F(Configuracao, PasswordScrambledWithAnotherTableSetReadsAsAnotherText)
 {
     AtribuiTabelasArquivosMestre();

@@ -204,3 +204,37 @@ TEST(EmbaralhadorSemTabelas, UnassignedTablesDropEverything)
     pSenhaImp2 = savedOdd;
     pSenhaPar2 = savedEven;
 }
+
+// The configuration set cannot keep a character outside its plain alphabet: the
+// save refuses such a database password, naming what it cannot keep and what it can.
+TEST_F(Embaralhador, DatabasePasswordOutsideTheConfigurationAlphabetIsRefused)
+{
+    const struct
+    {
+        const char *senha;
+        QString recusados; // empty: accepted
+    } cases[] = {
+        { "Senha Forte 2026", {} },
+        { "usu.rio-01/loja@matriz_2", {} },
+        { "ÇÃO2026", {} },
+        { "", {} },
+        { "senha!", u"\"!\""_s },
+        { "a#b#c!", u"\"#\" \"!\""_s },
+        { "coração", u"\"ç\" \"ã\""_s },
+        { "tab\tsenha", u"\"\t\""_s },
+    };
+    for (const auto &c : cases) {
+        const QString senha = QString::fromUtf8(c.senha);
+        SCOPED_TRACE(c.senha);
+        const QString recusa = RecusaSenhaBanco(senha);
+        if (c.recusados.isEmpty()) {
+            EXPECT_EQ(recusa, QString());
+            EXPECT_EQ(DecryptSTR2(EncryptSTR2(senha, 16), 16), senha) << "what is accepted is kept";
+            continue;
+        }
+        EXPECT_EQ(recusa,
+            u"A Senha do Banco de Dados não pode conter "_s + c.recusados
+                + u".\nCaracteres permitidos: A-Z Ç Ã 0-9 espaço . - / @ _ a-z\nNada foi gravado."_s);
+        EXPECT_NE(DecryptSTR2(EncryptSTR2(senha, 16), 16), senha) << "what is refused would be lost";
+    }
+}

@@ -211,3 +211,57 @@ TEST_F(EventLog, AFileThatCannotBeWrittenGivesTheAccessErrorText)
 }
 
 } // namespace
+
+// What the viewer shows: the lines written on one day, in file order, cut into
+// time, note number or tag, terminal, status and message.
+TEST_F(EventLog, ViewerTakesOneDaysLinesInFileOrderAndCutsTheirColumns)
+{
+    const auto at = [](int day, int hour) {
+        rtl::Clock::setFixed(QDateTime(QDate(2024, 12, day), QTime(hour, 15, 30)));
+    };
+    at(5, 9);
+    GravaLog(
+        QStringLiteral("241205"), kChave, QStringLiteral("539"), QStringLiteral("Rejeição: Duplicidade"));
+    GravaLog(QString(), QStringLiteral("Prd Ini 1"), QString(), QStringLiteral("Produtos enviados"));
+    at(6, 8);
+    GravaLog(QString(), QStringLiteral("Ven PDV  "), QString(), QStringLiteral("05/12/2024 reenviado"));
+    at(5, 23);
+    GravaLog(QStringLiteral("241205"), kChave, QStringLiteral("100"), QStringLiteral("Autorizado"));
+    QFile file(logPath());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("05/12/2024curta\r\n");
+    file.close();
+
+    const TLinhasLog dia = LinhasDoLog(ArquivoLog(), QStringLiteral("05/12/2024"), 10, 1);
+    EXPECT_TRUE(dia.completa);
+    ASSERT_EQ(dia.linhas.size(), 4);
+
+    struct Esperado
+    {
+        const char *hora, *cupom, *pdv, *status, *mensagem;
+    };
+    const Esperado esperado[] = {
+        { "09:15:30", "000001234", "001", "539", "Rejeição: Duplicidade" },
+        { "09:15:30", "Prd Ini 1", "   ", "   ", "Produtos enviados" },
+        { "23:15:30", "000001234", "001", "100", "Autorizado" },
+        { "curta", "", "", "", "" },
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const TColunasLog c = ColunasDoLog(dia.linhas[i]);
+        EXPECT_EQ(c.Hora, QString::fromUtf8(esperado[i].hora));
+        EXPECT_EQ(c.Cupom, QString::fromUtf8(esperado[i].cupom));
+        EXPECT_EQ(c.Pdv, QString::fromUtf8(esperado[i].pdv));
+        EXPECT_EQ(c.Status, QString::fromUtf8(esperado[i].status));
+        EXPECT_EQ(c.Mensagem, QString::fromUtf8(esperado[i].mensagem));
+    }
+
+    EXPECT_EQ(LinhasDoLog(ArquivoLog(), QStringLiteral("06/12/2024"), 10, 1).linhas.size(), 1);
+    EXPECT_TRUE(LinhasDoLog(ArquivoLog(), QStringLiteral("07/12/2024"), 10, 1).linhas.isEmpty());
+
+    // A missing log is a day without lines, not a failure.
+    const TLinhasLog semArquivo
+        = LinhasDoLog(m_dir.filePath(QStringLiteral("outro.Log")), QStringLiteral("05/12/2024"), 10, 1);
+    EXPECT_TRUE(semArquivo.completa);
+    EXPECT_TRUE(semArquivo.linhas.isEmpty());
+}

@@ -125,6 +125,18 @@ QString serviceName(Service s)
     return i ? QString::fromLatin1(i->name) : u"Desconhecido"_s;
 }
 
+QByteArray servicesTable(quint16 port, const QString &caPem)
+{
+    QByteArray ini = "[TLS]\r\nArquivoCAs=" + caPem.toUtf8() + "\r\n[SP_Homologacao]\r\n";
+    for (Service s : { Service::Autorizacao, Service::RetAutorizacao, Service::ConsultaProtocolo,
+             Service::RecepcaoEvento, Service::Inutilizacao, Service::StatusServico })
+        ini += serviceName(s).toUtf8() + "=https://127.0.0.1:" + QByteArray::number(port) + "/ws/"
+            + serviceName(s).toUtf8() + ".asmx\r\n";
+    ini += "QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\r\n"
+           "urlChave=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\r\n";
+    return ini;
+}
+
 // The answers, built while the simulator's lock is held.
 struct SimLogic
 {

@@ -27,6 +27,11 @@ enum class Service {
 };
 QString serviceName(Service s);
 
+// A services table (the component's servicos-nfce.ini) whose SP homologation
+// services are those of a server on 127.0.0.1:port, trusted through the CA
+// bundle caPem: how a test points the component at the simulator.
+QByteArray servicesTable(quint16 port, const QString &caPem);
+
 // What the next request of a service gets instead of the answer its state gives.
 struct Step
 {

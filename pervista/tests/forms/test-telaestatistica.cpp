@@ -29,10 +29,12 @@ void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
-// Which form units are part of this build (the menu opens those).
+// Which form units are part of this build (the menu opens those); the
+// foundation's forms always are.
 bool disponivel(const char *unit)
 {
-    return QString::fromLatin1(PERVISTA_UNIDADES).split(u',').contains(QLatin1String(unit));
+    return qstrcmp(unit, "foundation") == 0
+        || QString::fromLatin1(PERVISTA_UNIDADES).split(u',').contains(QLatin1String(unit));
 }
 
 // Runs the action and closes every modal window it opens, naming their classes.
@@ -154,7 +156,7 @@ TEST_F(MenuTest, EachPictureOpensItsFormOrSaysItIsNotThereYet)
     };
     const Caso casos[] = {
         { "imgEstatisticas", "ResumoPDV", "TResumo_PDV", u"Resumo por PDV"_s },
-        { "img2", nullptr, "TLog_Eventos", u"Consulta Log Eventos Gerenciador"_s },
+        { "img2", "foundation", "TLog_Eventos", u"Consulta Log Eventos Gerenciador"_s },
         { "img7", "LogCancelamentos", "TLog_Cancelamentos", u"Cancelamentos por PDV"_s },
         { "img6", "FlashCaixa", "TFlash_Caixa", u"Movimento Financeiro por Caixa"_s },
         { "img8", "ConsultaOperador", "TConsulta_Operador", u"Movimento Operadores"_s },
@@ -166,7 +168,7 @@ TEST_F(MenuTest, EachPictureOpensItsFormOrSaysItIsNotThereYet)
         { "imgPDV", "ParametrizaPDV", "TParametriza_PDV", u"Cadastro de PDVs"_s },
         { "imgOperadores", "CadastroOperadores", "TCadastro_Operadores", u"Cadastro de Operadores"_s },
         { "imgEAN", "CodigoBarras", "TCodigo_Barras", u"Consulta Log Eventos por PDV"_s },
-        { "imgConf", nullptr, "TParametriza_NFCe", u"Configuração"_s },
+        { "imgConf", "foundation", "TParametriza_NFCe", u"Configuração"_s },
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);

@@ -76,16 +76,8 @@ protected:
     QString writeTable(const SefazSim &s, const QString &name) { return writeTable(s.port(), name); }
     QString writeTable(quint16 port, const QString &name)
     {
-        QByteArray ini
-            = "[TLS]\r\nArquivoCAs=" + TestPki::shared().caCertPem.toUtf8() + "\r\n[SP_Homologacao]\r\n";
-        for (Service sv : { Service::Autorizacao, Service::RetAutorizacao, Service::ConsultaProtocolo,
-                 Service::RecepcaoEvento, Service::Inutilizacao, Service::StatusServico })
-            ini += sefazsim::serviceName(sv).toUtf8() + "=https://127.0.0.1:" + QByteArray::number(port)
-                + "/ws/" + sefazsim::serviceName(sv).toUtf8() + ".asmx\r\n";
-        ini += "QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\r\n"
-               "urlChave=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\r\n";
         const QString path = dir.filePath(name);
-        EXPECT_TRUE(writeFile(path, ini));
+        EXPECT_TRUE(writeFile(path, sefazsim::servicesTable(port, TestPki::shared().caCertPem)));
         return path;
     }
 
