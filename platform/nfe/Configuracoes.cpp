@@ -1,6 +1,7 @@
 #include "platform/nfe/Configuracoes.h"
 
 #include <array>
+#include <QCoreApplication>
 #include <utility>
 
 namespace nfe {
@@ -138,6 +139,12 @@ QString siglaUF(int codigo)
         if (code == codigo)
             return QString::fromLatin1(sigla);
     return {};
+}
+
+QString pastaSchemas(const TArquivosConf &arquivos)
+{
+    const QString p = arquivos.PathSchemas.trimmed();
+    return p.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/Schemas") : p;
 }
 
 } // namespace nfe

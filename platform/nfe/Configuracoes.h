@@ -171,6 +171,12 @@ struct TArquivosConf
     QString ArquivoServicos; // the services table; empty = servicos-nfce.ini beside the executable
 };
 
+namespace nfe {
+// The folder of SEFAZ's schemas: PathSchemas, or the executable's folder +
+// "Schemas" when it is empty.
+QString pastaSchemas(const TArquivosConf &arquivos);
+} // namespace nfe
+
 struct TRespTecConf
 {
     int IdCSRT = 0;

@@ -8,7 +8,7 @@
 
 #include "platform/nfe/Configuracoes.h"
 
-class TACBrNFe;
+class TSSL;
 
 struct TDetEvento
 {
@@ -42,9 +42,11 @@ struct TEventoItem
 class TEventoNFe
 {
 public:
-    explicit TEventoNFe(TACBrNFe *owner)
+    // Signs with the valid store certificate of `ssl`.
+    TEventoNFe(const TConfiguracoes &configuracoes, TSSL &ssl)
         : Evento(this)
-        , m_owner(owner)
+        , m_configuracoes(&configuracoes)
+        , m_ssl(&ssl)
     {
     }
 
@@ -71,6 +73,7 @@ public:
 
 private:
     friend struct TEventoCollection;
-    TACBrNFe *m_owner;
+    const TConfiguracoes *m_configuracoes;
+    TSSL *m_ssl;
     std::deque<TEventoItem> m_items;
 };

@@ -10,8 +10,11 @@
 
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/Falhas.h"
+#include "platform/nfe/NFeException.h"
 #include "platform/nfe/SchemaValidator.h"
-#include "platform/nfe/TACBrNFe.h"
+#include "platform/nfe/SSL.h"
+#include "platform/nfe/TabelaServicos.h"
+#include "platform/nfe/TextoSefaz.h"
 #include "platform/nfe/XmlDocument.h"
 #include "platform/nfe/XmlSigner.h"
 #include "platform/rtl/Strings.h"
@@ -327,17 +330,17 @@ void NotaFiscal::regenerate()
     setChild("cDV", key.right(1));
     xmlSetProp(infNFe, BAD_CAST "Id", BAD_CAST QByteArray("NFe" + key.toLatin1()).constData());
 
-    if (m_owner->Configuracoes.Geral.RetirarAcentos)
+    if (m_configuracoes->Geral.RetirarAcentos)
         stripAccents(infNFe);
 
     removeNode(firstChild(root, "infNFeSupl"));
     for (xmlNodePtr s = firstChild(root, "Signature"); s; s = firstChild(root, "Signature"))
         removeNode(s);
 
-    XmlSigner::sign(doc.doc(), infNFe, root, m_owner->SSL.certificadoValido());
+    XmlSigner::sign(doc.doc(), infNFe, root, m_ssl->certificadoValido());
 
     if (toInt(childText(ide, "mod")) == 65) {
-        const TGeralConf &geral = m_owner->Configuracoes.Geral;
+        const TGeralConf &geral = m_configuracoes->Geral;
         QString idCSC = geral.IdCSC.trimmed();
         while (idCSC.size() > 1 && idCSC.startsWith(u'0'))
             idCSC.remove(0, 1);
@@ -347,7 +350,7 @@ void NotaFiscal::regenerate()
                 QStringLiteral("IdCSC e CSC devem ser informados para gerar o QR Code da NFC-e"));
         const int tpAmb = toInt(childText(ide, "tpAmb"));
         const QString uf = siglaUF(toInt(childText(ide, "cUF")));
-        const TabelaServicos tabela = m_owner->Servicos();
+        const TabelaServicos tabela(m_configuracoes->Arquivos.ArquivoServicos);
         const QString url = tabela.endereco(uf, tpAmb, QStringLiteral("QRCode"));
         const QString urlChave = tabela.endereco(uf, tpAmb, QStringLiteral("urlChave"));
         if (url.isEmpty() || urlChave.isEmpty())
@@ -447,7 +450,7 @@ bool NotaFiscal::GravarXML(const QString &nomeArquivo, const QString &pathArquiv
     if (!pathArquivo.trimmed().isEmpty()) {
         target = QDir(pathArquivo.trimmed()).filePath(QFileInfo(target).fileName());
     } else if (!target.contains(u'/')) {
-        const TArquivosConf &a = m_owner->Configuracoes.Arquivos;
+        const TArquivosConf &a = m_configuracoes->Arquivos;
         const QString folder = !a.PathNFe.trimmed().isEmpty() ? a.PathNFe.trimmed() : a.PathSalvar.trimmed();
         if (!folder.isEmpty())
             target = QDir(folder).filePath(target);
@@ -461,7 +464,7 @@ bool NotaFiscal::GravarXML(const QString &nomeArquivo, const QString &pathArquiv
 
 QString NotaFiscal::ValidarSchema()
 {
-    return m_owner->ValidarSchema(XMLAssinado(), SchemaValidator::arquivoNFe());
+    return validarSchema(*m_configuracoes, XMLAssinado(), SchemaValidator::arquivoNFe());
 }
 
 // ---------------------------------------------------------------- the collection
@@ -475,12 +478,12 @@ NotaFiscal &TNotasFiscais::ItemsProxy::operator[](int i) const
 
 NotaFiscal &TNotasFiscais::Add()
 {
-    return m_items.emplace_back(m_owner);
+    return m_items.emplace_back(*m_configuracoes, *m_ssl);
 }
 
 bool TNotasFiscais::LoadFromString(const QByteArray &xml, bool AGerarNFe)
 {
-    NotaFiscal note(m_owner);
+    NotaFiscal note(*m_configuracoes, *m_ssl);
     note.LoadFromString(xml);
     m_items.push_back(note);
     if (AGerarNFe)
@@ -496,7 +499,7 @@ bool TNotasFiscais::LoadFromFile(const QString &path, bool AGerarNFe)
     if (!f.open(QIODevice::ReadOnly))
         throw EACBrNFeException(QStringLiteral("Não foi possível ler o arquivo: ") + path);
     const QByteArray bytes = f.readAll();
-    NotaFiscal note(m_owner);
+    NotaFiscal note(*m_configuracoes, *m_ssl);
     try {
         note.LoadFromString(bytes);
     } catch (const EACBrNFeException &e) {

@@ -9,7 +9,7 @@
 
 #include "platform/nfe/Configuracoes.h"
 
-class TACBrNFe;
+class TSSL;
 
 // The fields of a loaded NF-e/NFC-e that the programs read and change. Dates
 // carry the offset the document states (dhEmi "...-03:00"); a changed date is
@@ -91,8 +91,10 @@ struct TNFe
 class NotaFiscal
 {
 public:
-    explicit NotaFiscal(TACBrNFe *owner)
-        : m_owner(owner)
+    // Signs with the valid store certificate of `ssl`.
+    NotaFiscal(const TConfiguracoes &configuracoes, TSSL &ssl)
+        : m_configuracoes(&configuracoes)
+        , m_ssl(&ssl)
     {
     }
 
@@ -137,7 +139,8 @@ private:
     void extract();
     void regenerate();
 
-    TACBrNFe *m_owner;
+    const TConfiguracoes *m_configuracoes;
+    TSSL *m_ssl;
     QByteArray m_original; // the file's bytes (or the last regenerated output)
     QByteArray m_nfe; // the <NFe> element's text inside m_original
     QByteArray m_protocolo; // <protNFe> text, when there is one
@@ -148,9 +151,10 @@ private:
 class TNotasFiscais
 {
 public:
-    explicit TNotasFiscais(TACBrNFe *owner)
+    TNotasFiscais(const TConfiguracoes &configuracoes, TSSL &ssl)
         : Items(this)
-        , m_owner(owner)
+        , m_configuracoes(&configuracoes)
+        , m_ssl(&ssl)
     {
     }
 
@@ -180,6 +184,7 @@ public:
     NotaFiscal &operator[](int i) { return Items[i]; }
 
 private:
-    TACBrNFe *m_owner;
+    const TConfiguracoes *m_configuracoes;
+    TSSL *m_ssl;
     std::deque<NotaFiscal> m_items;
 };

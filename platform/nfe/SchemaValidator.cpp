@@ -116,4 +116,16 @@ QString SchemaValidator::validar(const QByteArray &xml, const QString &schemaFil
     return falhas::schemaRecusou(schemaFile, errors.lines.join(QStringLiteral("; ")));
 }
 
+QString validarSchema(const TConfiguracoes &configuracoes, const QByteArray &xml, const QString &schemaFile)
+{
+    return SchemaValidator(pastaSchemas(configuracoes.Arquivos)).validar(xml, schemaFile);
+}
+
+void validarOuLevantar(const TConfiguracoes &configuracoes, const QByteArray &xml, const QString &schemaFile)
+{
+    const QString error = validarSchema(configuracoes, xml, schemaFile);
+    if (!error.isEmpty())
+        throw EACBrNFeException(error);
+}
+
 } // namespace nfe

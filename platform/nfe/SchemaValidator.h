@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/nfe/Configuracoes.h"
+
 namespace nfe {
 
 // Validation against SEFAZ's XSD package in a schema folder (PathSchemas).
@@ -29,5 +31,10 @@ public:
 private:
     QString m_folder;
 };
+
+// The check against the schema folder of the settings (pastaSchemas): the
+// text of validar, or raised as EACBrNFeException.
+QString validarSchema(const TConfiguracoes &configuracoes, const QByteArray &xml, const QString &schemaFile);
+void validarOuLevantar(const TConfiguracoes &configuracoes, const QByteArray &xml, const QString &schemaFile);
 
 } // namespace nfe

@@ -1,33 +1,23 @@
 #pragma once
 
-// The NF-e component: NFC-e documents, their signature and schema check, the
-// cancellation event, the number-range invalidation and the certificate store.
+// The NF-e component: one object that holds the NF-e settings and the store
+// certificate, loads, regenerates, signs and writes NFC-e documents, builds the
+// cancellation event and the number-range invalidation, and talks to SEFAZ's
+// NFC-e 4.00 services. Each part works with the settings and certificate side
+// the component hands it.
 //
-// What the web-service half (WebServices.h/.cpp) may call, and keeps stable:
-//   - Configuracoes (every setting), SSL.SSLType / SSL.protocoloTls(), and
-//     SSL.certificadoValido(): the store certificate (throws the texts with
-//     "não encontrado" / "Data de Validade do Certificado"); for the TLS client
-//     certificate use certificadoValido().toPkcs12(password) or its
-//     chavePrivada()/x509() (platform/nfe/Certificado.h).
-//   - NotasFiscais.Items[i].XMLAssinado() (the <NFe> element for enviNFe),
-//     .ValidarSchema(), .AnexarProtocolo(protNFe bytes), .Processada, .NFe.
-//   - EventoNFe.GerarXML(idLote): the signed envEvento; Evento[i].XML each evento.
-//   - GerarInutilizacao(...): the signed inutNFe with the component's checks;
-//     InutNFe holds the last one.
-//   - ValidarSchema(xml, file) / ValidarOuLevantar(xml, file) with the file names
-//     of nfe::SchemaValidator; PathSchemas() is the folder in use.
-//   - Assinar(xml, element) for any other message; nfe::XmlSigner::verify for
-//     the simulator; Servicos() for the addresses of the services table.
-//   - setStatus(TStatusACBrNFe) to report progress through OnStatusChange.
-//   - ACBrUtil.h: the date helpers the roads call (DateTimeToDataHora,
-//     StringToDateTime, FormatDateBr).
-// Targets: nfe (this), store_pki (testing/pki), store_nfce_builder
-// (testing/nfce); CMake's store_nfe_program_data(<target>) puts "Schemas" and
-// "servicos-nfce.ini" beside an executable.
-// The send operations below (Enviar, Consultar, EnviarEvento) are declared here
-// and defined by the web-service half in WebServices.cpp. TWebServices is
-// default-constructed; give it `void setOwner(TACBrNFe *)` and the component
-// calls it on construction.
+// What it promises:
+//   - a document loaded and written unchanged is the same file byte for byte;
+//     one whose fields changed is regenerated and signed again (NotaFiscal.h);
+//   - every message it sends is signed with the valid store certificate and
+//     checked against SEFAZ's schema when the schema file is there;
+//   - a call to SEFAZ blocks in a local loop, one call at a time, and ends
+//     within its time-out; SEFAZ's answer lands in WebServices' fields;
+//   - every failure is an EACBrNFeException whose text Falhas.h builds and
+//     classifies: try again, refused for its structure, certificate failure,
+//     or SEFAZ's own reason.
+// CMake's store_nfe_program_data(<target>) puts "Schemas" and
+// "servicos-nfce.ini" beside an executable, as an installation has them.
 
 #include <functional>
 #include <optional>
@@ -42,70 +32,13 @@
 #include "platform/nfe/CertificateStore.h"
 #include "platform/nfe/Configuracoes.h"
 #include "platform/nfe/EventoNFe.h"
+#include "platform/nfe/Inutilizacao.h"
 #include "platform/nfe/NFeException.h"
 #include "platform/nfe/NotaFiscal.h"
+#include "platform/nfe/SSL.h"
 #include "platform/nfe/TabelaServicos.h"
+#include "platform/nfe/TextoSefaz.h"
 #include "platform/nfe/WebServices.h"
-
-class TACBrNFe;
-
-// The certificate and TLS side of the component.
-class TSSL
-{
-public:
-    explicit TSSL(TACBrNFe *owner)
-        : m_owner(owner)
-    {
-    }
-
-    TSSLType SSLType = LT_all;
-
-    // Drops the loaded certificate; the next use loads the configured one.
-    void DescarregarCertificado() { m_cert.reset(); }
-
-    // Shows the store's certificates through Seletor and loads the chosen one;
-    // returns its serial number ("" when the user chose none).
-    QString SelecionarCertificado();
-    std::function<QString(const QList<nfe::CertificadoInfo> &)> Seletor;
-
-    // Details of the certificate the settings name (loaded on first use; throws
-    // EACBrNFeException with "não encontrado" when there is none).
-    QDateTime CertDataVenc();
-    QString CertRazaoSocial();
-    QString CertCNPJ();
-    QString CertNumeroSerie();
-
-    // The configured certificate: ArquivoPFX when it names a file (with Senha),
-    // otherwise the store (ArquivoPFX as its folder, or the default one) by
-    // NumeroSerie. Throws when it is missing.
-    const nfe::Certificado &certificado();
-    // The same, refused when expired ("Data de Validade do Certificado ...").
-    const nfe::Certificado &certificadoValido();
-
-    nfe::CertificateStore repositorio() const;
-
-    // Every choice means TLS 1.2 or later (SEFAZ refuses anything older);
-    // LT_TLSv1_3 asks for 1.3.
-    QSsl::SslProtocol protocoloTls() const;
-
-private:
-    TACBrNFe *m_owner;
-    std::optional<nfe::Certificado> m_cert;
-};
-
-// The last invalidation request built.
-struct TInutNFe
-{
-    QString ID;
-    QString CNPJ;
-    QString xJust;
-    int ano = 0;
-    int modelo = 0;
-    int serie = 0;
-    int nNFIni = 0;
-    int nNFFin = 0;
-    QByteArray XML; // signed inutNFe with declaration
-};
 
 class TACBrNFe
 {
@@ -126,7 +59,7 @@ public:
     TStatusACBrNFe Status() const { return m_status; }
     void setStatus(TStatusACBrNFe status);
 
-    // Sending, defined by the web-service half.
+    // The sends to SEFAZ: what each fills and raises is in WebServices.h.
     bool Enviar(const QString &ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
     bool Consultar(const QString &AChave = QString(), bool AExtrairEventos = false);
     bool EnviarEvento(int idLote);
@@ -153,13 +86,3 @@ public:
 private:
     TStatusACBrNFe m_status = stIdle;
 };
-
-namespace nfe {
-// The date-time form of SEFAZ (TDateTimeUTC): "2026-12-21T10:15:00-03:00",
-// written in dt's own offset.
-QString formatarDataHoraUTC(const QDateTime &dt);
-// Reads that form; invalid QDateTime when it does not parse.
-QDateTime lerDataHoraUTC(const QString &s);
-// Letters with accents become their base letter; other characters stay.
-QString retirarAcentos(const QString &s);
-} // namespace nfe

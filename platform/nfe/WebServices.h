@@ -21,13 +21,24 @@
 // the invalidation "<id>-ped-inu.xml", "<id>-inu.xml", "<id>-procInutNFe.xml"
 // (PathInu) and the service status "<time>-ped-sta.xml"/"<time>-sta.xml".
 
+#include <functional>
+#include <memory>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-class TACBrNFe;
+#include "platform/nfe/Configuracoes.h"
+
+class TSSL;
+class TNotasFiscais;
+class TEventoNFe;
+struct TInutNFe;
+namespace nfe::soap {
+struct Contexto;
+}
 
 // The authorisation of the last Enviar: the protocol's code and reason when the
 // answer carried one, else the lot's. Reset at the start of each send.
@@ -70,7 +81,7 @@ public:
 
 private:
     friend class TWebServices;
-    TACBrNFe *m_owner = nullptr;
+    const nfe::soap::Contexto *m_contexto = nullptr;
 };
 
 struct TRetInfEvento
@@ -146,13 +157,19 @@ public:
 
 private:
     friend class TWebServices;
-    TACBrNFe *m_owner = nullptr;
+    const nfe::soap::Contexto *m_contexto = nullptr;
 };
 
 class TWebServices
 {
 public:
-    void setOwner(TACBrNFe *owner);
+    // Calls SEFAZ with the settings and the certificate side given; keeps the
+    // invalidation it builds in `inutilizacao`; reports progress to `status`.
+    TWebServices(const TConfiguracoes &configuracoes, TSSL &ssl, TInutNFe &inutilizacao,
+        std::function<void(TStatusACBrNFe)> status);
+    ~TWebServices();
+    TWebServices(const TWebServices &) = delete;
+    TWebServices &operator=(const TWebServices &) = delete;
 
     TNFeRecepcao Enviar;
     TNFeRetRecepcao Retorno;
@@ -173,6 +190,21 @@ public:
     // system's bundle. The server is verified in every case.
     QString ArquivoCAs;
 
+    // The component's sends (TACBrNFe::Enviar, Consultar and EnviarEvento).
+    // enviarLote fills Enviar (and Retorno after a receipt) and returns only
+    // when the first note is authorised, its protocol attached. consultarNota
+    // fills Consulta and attaches an authorising protocol to the loaded note
+    // of that key (the first note's key when none is given); it raises when the
+    // digests differ or SEFAZ's answer says nothing of the key. enviarEventos
+    // fills EnvEvento and returns only when every event sent came back
+    // registered. Every other outcome raises a text of Falhas.h.
+    void enviarLote(TNotasFiscais &notas, const QString &lote, bool sincrono);
+    void consultarNota(TNotasFiscais &notas, const QString &chave);
+    void enviarEventos(TEventoNFe &eventos, int idLote);
+
 private:
-    TACBrNFe *m_owner = nullptr;
+    const TConfiguracoes &m_configuracoes;
+    TSSL &m_ssl;
+    TInutNFe &m_inutilizacao;
+    std::unique_ptr<nfe::soap::Contexto> m_contexto;
 };

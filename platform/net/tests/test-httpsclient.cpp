@@ -184,7 +184,7 @@ TEST(HttpsClient, AnswerBeyondTheCapIsCutOff)
     const qint64 huge = qint64(1) << 30;
     for (const Case &c :
         { Case { "1 GiB declared", huge, true, false }, Case { "1 GiB undeclared", huge, false, false },
-            Case { "exactly the cap", cap, false, true } }) {
+            Case { "exactly the cap, declared", cap, true, true } }) {
         SCOPED_TRACE(c.name);
         HttpAnswer a = okAnswer(QByteArray(64 * 1024, 'x'));
         a.streamedBytes = c.bytes;
@@ -193,12 +193,12 @@ TEST(HttpsClient, AnswerBeyondTheCapIsCutOff)
         const net::HttpsResponse r
             = net::HttpsClient(clientSettings(60000)).post(urlOf(f.server), "<x/>", kSoap);
         if (c.read) {
-            ASSERT_TRUE(r.ok) << r.detail.toStdString();
+            ASSERT_TRUE(r.ok) << int(r.failure) << ' ' << r.detail.toStdString();
             EXPECT_EQ(r.body.size(), cap);
             continue;
         }
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.failure, net::Failure::TooLarge);
+        EXPECT_EQ(r.failure, net::Failure::TooLarge) << r.detail.toStdString();
         EXPECT_TRUE(r.body.isEmpty());
         // What the server managed to hand over before the client stopped: the
         // cap and what the sockets buffer, far from the whole answer.
