@@ -220,6 +220,9 @@ const Chave kChaves[] = {
     chave(sEmitente, u"Emit_Cidade"_s, &O::Emit_Cidade).depois().soLida(),
     chave(sEmitente, u"Emit_CodCidade"_s, &O::Emit_CodCidade).depois().soLida(),
     chave(sServidorWeb, u"ServWeb"_s, &O::ServWeb).depois().soGerenciador(),
+    chave(sServidorWeb, u"URL_API"_s, &O::URL_API).depois().soGerenciador(),
+    chave(sServidorWeb, u"Chave_API"_s, &O::Chave_API).como(Valor::Senha).depois().soGerenciador(),
+    chave(sServidorWeb, u"CA_API"_s, &O::CA_API).depois().soGerenciador(),
 };
 
 const Chave &chaveDe(QString TObjetoIni::*propriedade)

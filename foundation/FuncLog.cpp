@@ -1,5 +1,6 @@
 #include "foundation/FuncLog.h"
 
+#include "foundation/FuncIdentificadores.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Strings.h"
@@ -83,6 +84,11 @@ QString GravaLog(
     } catch (...) {
         return QStringLiteral("Erro de Acesso. Gravar em LOG");
     }
+}
+
+QString GravaTag(const QString &tag, const QString &xDescricao)
+{
+    return GravaLog(QString(), CompletaBrancosDireita(tag, 9), QString(), xDescricao);
 }
 
 } // namespace TFuncGerais

@@ -23,6 +23,11 @@ QString ArquivoLog();
 QString GravaLog(
     const QString &xData, const QString &xChave, const QString &xStatus, const QString &xDescricao);
 
+// A tag line as Gerenciador's start, database and synchronisation steps write
+// it: GravaLog with an empty day and status and the tag cut or blank-filled to
+// nine characters (CompletaBrancosDireita), so the message stands at character 84.
+QString GravaTag(const QString &tag, const QString &xDescricao);
+
 // The lines of the text file wArq whose Tamanho characters from the 1-based
 // position PosI equal Chave, in file order (the viewer picks one day's lines
 // by their first 10 characters). A missing file has none; when reading fails

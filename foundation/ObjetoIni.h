@@ -171,6 +171,12 @@ public:
     int Tipo_Impressao = 0;
     bool ImgemOnLine = false;
     QString ServWeb;
+    // The REST backend of the sales synchronisation: its https base address, its
+    // API key (plain in memory, scrambled in the file, never logged or shown) and
+    // the CA file its certificate is checked against (empty: the system's bundle).
+    QString URL_API;
+    QString Chave_API;
+    QString CA_API;
     QString Resposta;
     QString TelaMensagem1;
     QString TelaMensagem2;

@@ -33,11 +33,6 @@ constexpr int kLote = 1000;
 constexpr quint16 kTentativasPing = 6;
 constexpr quint16 kBufferPing = 16;
 
-void gravaTag(const QString &tag, const QString &texto)
-{
-    TFuncGerais::GravaLog(QString(), TFuncGerais::CompletaBrancosDireita(tag, 9), QString(), texto);
-}
-
 } // namespace
 
 TBancoRetaguarda::TBancoRetaguarda()
@@ -61,11 +56,12 @@ bool TBancoRetaguarda::Parametriza()
         gerenciador::pDatabaseSenha = ClObjetoIni->BancoSenha;
         gerenciador::pPorta = rtl::StrToInt(ClObjetoIni->BancoPorta);
     } catch (const std::exception &e) {
-        gravaTag(QStringLiteral("Par Serv"), QString::fromUtf8(e.what()));
+        TFuncGerais::GravaTag(QStringLiteral("Par Serv"), QString::fromUtf8(e.what()));
         return false;
     }
     if (!TFuncGerais::Ping(ClObjetoIni->BancoEndereco, kTentativasPing, kBufferPing)) {
-        gravaTag(QStringLiteral("Par Serv"), QStringLiteral("Erro ao Tentar Conexão com Banco de Dados"));
+        TFuncGerais::GravaTag(
+            QStringLiteral("Par Serv"), QStringLiteral("Erro ao Tentar Conexão com Banco de Dados"));
         return false;
     }
     return true;
@@ -83,7 +79,7 @@ bool TBancoRetaguarda::Conecta()
     if (FDConnection1.isOpen() || FDConnection1.open())
         return true;
     const QSqlError erro = FDConnection1.lastError();
-    gravaTag(
+    TFuncGerais::GravaTag(
         TFuncGerais::ErroAutenticacaoBanco(erro) ? QStringLiteral("Conec Err") : QStringLiteral("Con,timeo"),
         rtl::Copy(TFuncGerais::MensagemErroBanco(erro), 1, 60));
     return false;
@@ -96,7 +92,7 @@ bool TBancoRetaguarda::Desconecta()
     FDConnection1.close();
     if (!FDConnection1.isOpen())
         return true;
-    gravaTag(QStringLiteral("Desconect"),
+    TFuncGerais::GravaTag(QStringLiteral("Desconect"),
         rtl::Copy(TFuncGerais::MensagemErroBanco(FDConnection1.lastError()), 1, 60));
     return false;
 }

@@ -30,17 +30,10 @@ rtl::Currency CampoDia::direto() const
     return valor;
 }
 
-bool CampoDia::tentaReduzido(TFuncGerais::Programa programa, rtl::Currency &valor) const
+rtl::Currency CampoDia::falhaReduzido(TFuncGerais::Programa programa) const
 {
-    return TFuncGerais::ValorReduzido(m_bytes, programa, valor);
-}
-
-rtl::Currency CampoDia::reduzido(TFuncGerais::Programa programa) const
-{
-    rtl::Currency valor;
-    if (!tentaReduzido(programa, valor))
-        return rtl::StrToCurr(TFuncGerais::So_Numerosv(texto(), programa)); // raises with the reduced text
-    return valor;
+    rtl::StrToCurr(TFuncGerais::So_Numerosv(texto(), programa)); // raises with the reduced text
+    throw rtl::EConvertError("'" + texto().toStdString() + "' does not convert"); // not reached: both agree
 }
 
 bool LeitorDia::abre(const QString &arquivo)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/FuncIdentificadores.h"
 #include "foundation/Programa.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/TextFile.h"
@@ -63,10 +64,19 @@ public:
     // converted. Raises rtl::EConvertError with the reduced text when that does
     // not convert (two decimal commas, a comma without digits); tentaReduzido
     // gives false instead and leaves valor.
-    rtl::Currency reduzido(TFuncGerais::Programa programa) const;
-    bool tentaReduzido(TFuncGerais::Programa programa, rtl::Currency &valor) const;
+    rtl::Currency reduzido(TFuncGerais::Programa programa) const
+    {
+        rtl::Currency valor;
+        return tentaReduzido(programa, valor) ? valor : falhaReduzido(programa);
+    }
+    bool tentaReduzido(TFuncGerais::Programa programa, rtl::Currency &valor) const
+    {
+        return TFuncGerais::ValorReduzido(m_bytes, programa, valor);
+    }
 
 private:
+    [[noreturn]] rtl::Currency falhaReduzido(TFuncGerais::Programa programa) const;
+
     QByteArrayView m_bytes;
 };
 

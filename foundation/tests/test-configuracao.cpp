@@ -159,6 +159,9 @@ TEST_F(Configuracao, MissingOrEmptyFileGivesTheDefaultsAndCreatesTheFolders)
             { &o().xCSC, QString() },
             { &o().xNumSerieCert, QString() },
             { &o().BancoSenha, QString() },
+            { &o().URL_API, QString() },
+            { &o().Chave_API, QString() },
+            { &o().CA_API, QString() },
         };
         for (const auto &[property, value] : esperado)
             EXPECT_EQ(*property, value);
@@ -345,6 +348,9 @@ TEST_F(Configuracao, SaveAndReadKeepEveryValueAndTheRestOfTheFile)
     o().Email_MENSAGEM = u"Segue a nota"_s;
     o().Emit_Cnpj = u"11222333000181"_s;
     o().ServWeb = u"https://api.loja/v1"_s;
+    o().URL_API = u"https://abcd.backend.example"_s;
+    o().Chave_API = u"eyJhbGciOiJIUzI1NiJ9.e30.sig-_"_s;
+    o().CA_API = u"/etc/ssl/backend-ca.pem"_s;
     GravaIniFile(u"TODOS"_s, G);
     const TObjetoIni gravado = o();
 
@@ -400,6 +406,9 @@ TEST_F(Configuracao, SaveAndReadKeepEveryValueAndTheRestOfTheFile)
         { &TObjetoIni::Email_MENSAGEM, "Email_MENSAGEM" },
         { &TObjetoIni::Emit_Cnpj, "Emit_Cnpj" },
         { &TObjetoIni::ServWeb, "ServWeb" },
+        { &TObjetoIni::URL_API, "URL_API" },
+        { &TObjetoIni::Chave_API, "Chave_API" },
+        { &TObjetoIni::CA_API, "CA_API" },
     };
     for (const auto &[member, name] : mantidos)
         EXPECT_EQ(o().*member, gravado.*member) << name;
@@ -484,23 +493,41 @@ TEST_F(Configuracao, SavedFileIsReadableByItsOwnerOnly)
     EXPECT_EQ(QDir(m_pf).entryList(QDir::Files), QStringList { u"Config_Corvane.Ini"_s });
 }
 
-TEST_F(Configuracao, PasswordStaysPlainInTheObjectAndScrambledInTheFile)
+// The database password and the backend's API key (a JWT of 208 characters).
+TEST_F(Configuracao, SecretsStayPlainInTheObjectAndScrambledInTheFile)
 {
-    const QString senha = u"Banco Seguro 77"_s;
-    o().xUF_Destino = u"18"_s;
-    o().BancoSenha = senha;
-    GravaIniFile(u"TODOS"_s, G);
-    EXPECT_EQ(o().BancoSenha, senha);
-    const QString noArquivo = valor(u"SERVIDOR"_s, u"BancoSenha"_s);
-    EXPECT_EQ(noArquivo, EncryptSTR2(senha, 16));
-    EXPECT_FALSE(texto().contains(senha));
+    const QString jwt = u"eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9."_s + QString(130, u'x') + u"-_09AZaz."_s
+        + QString(32, u'Q');
+    ASSERT_EQ(jwt.size(), 208);
+    const struct
+    {
+        QString TObjetoIni::*propriedade;
+        QString secao;
+        QString chave;
+        QString segredo;
+    } segredos[] = {
+        { &TObjetoIni::BancoSenha, u"SERVIDOR"_s, u"BancoSenha"_s, u"Banco Seguro 77"_s },
+        { &TObjetoIni::Chave_API, u"SERVIDORWEB"_s, u"Chave_API"_s, jwt },
+    };
+    for (const auto &s : segredos) {
+        SCOPED_TRACE(s.chave.toStdString());
+        novoObjeto();
+        o().xUF_Destino = u"18"_s;
+        o().*s.propriedade = s.segredo;
+        GravaIniFile(u"TODOS"_s, G);
+        EXPECT_EQ(o().*s.propriedade, s.segredo);
+        const QString noArquivo = valor(s.secao, s.chave);
+        EXPECT_EQ(noArquivo, EncryptSTR2(s.segredo, 16));
+        EXPECT_EQ(noArquivo.size(), s.segredo.size()) << "every character is in the table";
+        EXPECT_FALSE(texto().contains(s.segredo));
 
-    // A second save does not scramble it twice.
-    GravaIniFile(u"TODOS"_s, G);
-    EXPECT_EQ(valor(u"SERVIDOR"_s, u"BancoSenha"_s), noArquivo);
-    novoObjeto();
-    LeIniFile(u"TODOS"_s, u"INI"_s, G);
-    EXPECT_EQ(o().BancoSenha, senha);
+        // A second save does not scramble it twice.
+        GravaIniFile(u"TODOS"_s, G);
+        EXPECT_EQ(valor(s.secao, s.chave), noArquivo);
+        novoObjeto();
+        LeIniFile(u"TODOS"_s, u"INI"_s, G);
+        EXPECT_EQ(o().*s.propriedade, s.segredo);
+    }
 }
 
 // The scrambler would drop "!" and "#" from the file: the save refuses the
@@ -683,11 +710,12 @@ TEST_F(Configuracao, FileWrittenFromScratchIsTheSameByteForByte)
             &TObjetoIni::Email_USUARIO, &TObjetoIni::Email_SENHA, &TObjetoIni::Email_ASSUNTO,
             &TObjetoIni::Email_MENSAGEM, &TObjetoIni::Emit_Cnpj, &TObjetoIni::Emit_Insc_Est,
             &TObjetoIni::Emit_Razao, &TObjetoIni::Emit_Fantasia, &TObjetoIni::Emit_Estado,
-            &TObjetoIni::ServWeb };
+            &TObjetoIni::ServWeb, &TObjetoIni::URL_API, &TObjetoIni::CA_API };
         int n = 0;
         for (auto member : propriedades)
             o().*member = u"v%1"_s.arg(++n, 2, 10, QChar(u'0'));
         o().BancoSenha = u"segredo"_s;
+        o().Chave_API = u"eyJ.chave"_s;
         o().xUF_Destino = u"24"_s;
         o().xVersaoDF = u"1"_s;
         GravaIniFile(u"TODOS"_s, programa);

@@ -170,6 +170,18 @@ TEST_F(EventLog, TagLineHasSixBlanksTheTagFiftyBlanksAndTheMessageAtCharacter84)
     EXPECT_EQ(written.at(1).indexOf("Gerenciador"), 83);
 }
 
+// Tags shorter than nine characters are filled, longer ones cut: the message
+// keeps its column.
+TEST_F(EventLog, TagLinesOfTheStepsHaveTheirTagInNineCharacters)
+{
+    ASSERT_EQ(GravaTag(QStringLiteral("ABC Fim"), QStringLiteral("a")), QStringLiteral("OK"));
+    ASSERT_EQ(GravaTag(QStringLiteral("Prd Ini 1 "), QStringLiteral("b")), QStringLiteral("OK"));
+    const QList<QByteArray> written = lines();
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written.at(0), "05/01/202409:05:07      ABC Fim  " + QByteArray(50, ' ') + "a");
+    EXPECT_EQ(written.at(1), "05/01/202409:05:07      Prd Ini 1" + QByteArray(50, ' ') + "b");
+}
+
 TEST_F(EventLog, FirstCallCreatesTheFileLaterCallsAppend)
 {
     ASSERT_FALSE(QFile::exists(logPath()));

@@ -133,6 +133,8 @@ HttpsResponse HttpsClient::post(const QUrl &url, const QByteArray &body, const Q
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    for (const auto &[name, value] : m_settings.headers)
+        request.setRawHeader(name, value);
     request.setSslConfiguration(sslConfiguration(m_settings));
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <utility>
+
 // Blocking HTTPS POST for the SEFAZ web services.
 //
 // The call waits in a local event loop that excludes user input, so the window
@@ -65,6 +67,10 @@ struct HttpsSettings
     // TLS 1.2 or later; TlsV1_3OrLater may be asked for. Anything older is
     // raised to TlsV1_2OrLater.
     QSsl::SslProtocol protocol = QSsl::TlsV1_2OrLater;
+
+    // Header fields sent with every request, name and value exactly as given
+    // (an API key in a header of its own is not encoded).
+    QList<std::pair<QByteArray, QByteArray>> headers;
 
     // HTTP proxy; an empty host means a direct connection.
     QString proxyHost;

@@ -1,6 +1,7 @@
 #include "testing/pgcluster/PgCluster.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -50,36 +51,78 @@ PgClusterInfo PgCluster::connectionInfo()
 
 bool PgCluster::exec(const QString &sql, const QList<QVariant> &values, QList<QList<QVariant>> *rows)
 {
+    return execIn(connectionInfo().database, sql, values, rows);
+}
+
+bool PgCluster::execIn(const QString &database, const QString &sql, const QList<QVariant> &values,
+    QList<QList<QVariant>> *rows, QString *error)
+{
     static QAtomicInt serial;
     const PgClusterInfo info = connectionInfo();
-    if (!info.ok)
+    if (!info.ok) {
+        if (error)
+            *error = info.error;
         return false;
+    }
     const QString name = QStringLiteral("pgcluster-helper-%1").arg(serial.fetchAndAddRelaxed(1));
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(info.host);
         db.setPort(info.port);
-        db.setDatabaseName(info.database);
+        db.setDatabaseName(database);
         db.setUserName(info.user);
         db.setPassword(info.password);
         if (db.open()) {
             QSqlQuery query(db);
-            ok = query.prepare(sql);
+            // Several statements at once (a schema) go without binding.
+            ok = values.isEmpty() ? query.exec(sql) : query.prepare(sql);
             for (const QVariant &value : values)
                 query.addBindValue(value);
-            ok = ok && query.exec();
+            ok = ok && (values.isEmpty() || query.exec());
             while (ok && rows && query.next()) {
                 QList<QVariant> row;
                 for (int i = 0; i < query.record().count(); ++i)
                     row.append(query.value(i));
                 rows->append(row);
             }
+            if (!ok && error)
+                *error = query.lastError().text();
+        } else if (error) {
+            *error = db.lastError().text();
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+QString PgCluster::createDatabase(const QString &prefix, QString *error)
+{
+    static QAtomicInt serial;
+    const QString name = QStringLiteral("%1_%2_%3")
+                             .arg(prefix.toLower())
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(serial.fetchAndAddRelaxed(1));
+    QFile schema(QStringLiteral(STORE_PGCLUSTER_SCHEMA));
+    if (!schema.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = schema.fileName() + QStringLiteral(": ") + schema.errorString();
+        return {};
+    }
+    const PgClusterInfo info = connectionInfo();
+    if (!execIn(info.database, QStringLiteral("CREATE DATABASE \"%1\"").arg(name), {}, nullptr, error))
+        return {};
+    if (!execIn(name, QString::fromUtf8(schema.readAll()), {}, nullptr, error)) {
+        dropDatabase(name);
+        return {};
+    }
+    return name;
+}
+
+bool PgCluster::dropDatabase(const QString &name)
+{
+    return execIn(connectionInfo().database, QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name));
 }
 
 namespace {

@@ -46,6 +46,16 @@ public:
     // A loopback TCP port on which nothing listens (for an unreachable server).
     static int closedPort();
 
+    // A database of its own, with the back-office tables empty, for a test that
+    // fills and counts whole tables while other tests run beside it: its name
+    // (prefix and a unique suffix), or empty with the reason in *error.
+    static QString createDatabase(const QString &prefix, QString *error = nullptr);
+    static bool dropDatabase(const QString &name);
+    // Runs `sql` with the bound values in that database; false on error, with
+    // the server's text in *error.
+    static bool execIn(const QString &database, const QString &sql, const QList<QVariant> &values = {},
+        QList<QList<QVariant>> *rows = nullptr, QString *error = nullptr);
+
 private:
     // Runs `sql` with the bound values on a connection of its own; false on error.
     static bool exec(const QString &sql, const QList<QVariant> &values, QList<QList<QVariant>> *rows);

@@ -132,8 +132,9 @@ fi
 psql_super() {
     as_server "$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir/socket" -p "$port" -U postgres "$@"
 }
+# CREATEDB: a test that fills and counts whole tables makes a database of its own.
 psql_super -d postgres \
-    -c "CREATE ROLE $user LOGIN PASSWORD '$password'" \
+    -c "CREATE ROLE $user LOGIN CREATEDB PASSWORD '$password'" \
     -c "CREATE DATABASE \"$database\" OWNER $user"
 # The schema is loaded as the owner, so the tests may read and clear its tables.
 as_server "$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir/socket" -p "$port" -U "$user" \

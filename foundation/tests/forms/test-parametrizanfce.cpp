@@ -339,9 +339,10 @@ TEST_F(Parametriza, SaveWritesEveryFieldAndTheObjectReadsTheFileAgain)
         u"Salva_DPED="_s + xml + u"Outros/"_s, u"Salva_Evento="_s + xml + u"Outros/"_s, u"TimeOut=3500"_s,
         u"Aguardar=2000"_s, u"Tentativas=3"_s, u"Intervalo=2500"_s, u"ModeloDF=1"_s, u"SSLLib=2"_s,
         u"CryptLib=2"_s, u"XmlSignLig=3"_s, u"[EMITENTE]"_s, u"Emit_Cnpj=123"_s, u"[SERVIDORWEB]"_s,
-        u"ServWeb=https://web.loja"_s, u"[EMAIL]"_s, u"Email_SMTP=smtp.loja"_s, u"Email_PORTA="_s,
-        u"Email_USUARIO="_s, u"Email_SENHA="_s, u"Email_ASSUNTO="_s, u"Email_MENSAGEM="_s, u"[CONFIG]"_s,
-        u"VERSAOINI=01.00.001"_s, u"[DANFE]"_s, u"Danfe_Tipo=0"_s, u"Danfe_Logo="_s };
+        u"ServWeb=https://web.loja"_s, u"URL_API="_s, u"Chave_API="_s, u"CA_API="_s, u"[EMAIL]"_s,
+        u"Email_SMTP=smtp.loja"_s, u"Email_PORTA="_s, u"Email_USUARIO="_s, u"Email_SENHA="_s,
+        u"Email_ASSUNTO="_s, u"Email_MENSAGEM="_s, u"[CONFIG]"_s, u"VERSAOINI=01.00.001"_s, u"[DANFE]"_s,
+        u"Danfe_Tipo=0"_s, u"Danfe_Logo="_s };
     EXPECT_EQ(QString::fromLatin1(nfetest::readFile(arquivo())), QString::fromLatin1(crlf(esperado)));
 
     // After the save the object is what the file says.

@@ -112,6 +112,19 @@ TEST(HttpsClient, PostsOverMutualTlsAndReturnsTheBody)
     EXPECT_EQ(f.last.peerCertificate, QSslCertificate(readFile(TestPki::shared().storeCertPem)));
 }
 
+// The extra header fields reach the server byte for byte, not encoded.
+TEST(HttpsClient, SendsTheExtraHeadersAsGiven)
+{
+    Fixture f(okAnswer());
+    net::HttpsSettings s = clientSettings();
+    s.headers = { { "apikey", "eyJ.a+b/c=%20" }, { "Authorization", "Bearer eyJ.a+b/c=%20" } };
+    const net::HttpsResponse r = net::HttpsClient(s).post(urlOf(f.server), "{}", "application/json");
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    EXPECT_EQ(f.last.headers.value("apikey"), "eyJ.a+b/c=%20");
+    EXPECT_EQ(f.last.headers.value("authorization"), "Bearer eyJ.a+b/c=%20");
+    EXPECT_EQ(f.last.headers.value("content-type"), "application/json");
+}
+
 // Every way the exchange can fail comes back as a failure of its kind, never as
 // an answer the caller would read as the server's.
 TEST(HttpsClient, TransportFailuresComeBackByKind)
