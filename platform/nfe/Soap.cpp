@@ -92,6 +92,13 @@ net::HttpsSettings transporte(const Contexto &c)
     const TWebServicesConf &ws = c.configuracoes.WebServices;
     net::HttpsSettings s;
     s.localCertificate = QSslCertificate(cert.der(), QSsl::Der);
+    // An e-CNPJ sits under intermediate CAs that a server may not hold: the
+    // chain the certificate file carries goes along.
+    if (!cert.cadeiaDer().isEmpty()) {
+        s.localChain << s.localCertificate;
+        for (const QByteArray &der : cert.cadeiaDer())
+            s.localChain << QSslCertificate(der, QSsl::Der);
+    }
     const QByteArray keyPem = cert.chavePem();
     s.privateKey = QSslKey(keyPem, QSsl::Rsa, QSsl::Pem);
     if (s.privateKey.isNull())

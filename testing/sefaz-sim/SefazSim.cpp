@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QMutexLocker>
+#include <QTemporaryFile>
 
 #include "platform/nfe/NFeException.h"
 #include "platform/nfe/SchemaValidator.h"
@@ -734,7 +735,18 @@ HttpAnswer SefazSim::handle(const HttpRequest &req)
     } else {
         if (rec.service == Service::Autorizacao || rec.service == Service::RecepcaoEvento
             || rec.service == Service::Inutilizacao) {
-            const nfe::XmlSigner::Verification v = nfe::XmlSigner::verify(message, { m_options.clientCaPem });
+            // SEFAZ holds the intermediate CAs of ICP-Brasil; here they are the
+            // ones the store presented in the handshake, which chained to the root.
+            QTemporaryFile intermediarias;
+            QStringList confiaveis { m_options.clientCaPem };
+            QByteArray pem;
+            for (const QSslCertificate &c : req.peerChain)
+                if (c != req.peerCertificate)
+                    pem += c.toPem();
+            if (!pem.isEmpty() && intermediarias.open() && intermediarias.write(pem) == pem.size()
+                && intermediarias.flush())
+                confiaveis << intermediarias.fileName();
+            const nfe::XmlSigner::Verification v = nfe::XmlSigner::verify(message, confiaveis);
             logic.signatureOk = v.ok && v.signatures > 0;
             logic.signatureError = v.error;
         }

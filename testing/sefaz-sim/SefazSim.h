@@ -123,7 +123,7 @@ public:
     {
         QString serverCertPem; // files
         QString serverKeyPem;
-        QString clientCaPem; // CA of the client certificates and of the signatures
+        QString clientCaPem; // root CA of the client certificates and of the signatures
         QString schemaFolder; // empty: no schema check
         bool requireClientCertificate = true;
         int cUF = 35;

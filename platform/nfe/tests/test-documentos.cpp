@@ -104,10 +104,13 @@ TEST_F(Documentos, ValueChangedAfterSigningFailsVerification)
     tampered.replace(QByteArray("<vNF>" + vNF.toLatin1() + "</vNF>"), QByteArray("<vNF>0.01</vNF>"));
     ASSERT_NE(tampered, signedXml);
     EXPECT_NE(xmlsecVerify(tampered, "infNFe").code, 0);
-    const auto changed = nfe::XmlSigner::verify(tampered, { TestPki::shared().caCertPem });
+    const auto changed = nfe::XmlSigner::verify(
+        tampered, { TestPki::shared().caCertPem, TestPki::shared().intermediateCaCertPem });
     EXPECT_FALSE(changed.ok);
     EXPECT_TRUE(changed.error.contains("alterado")) << changed.error.toStdString();
-    EXPECT_TRUE(nfe::XmlSigner::verify(signedXml, { TestPki::shared().caCertPem }).ok);
+    EXPECT_TRUE(nfe::XmlSigner::verify(
+        signedXml, { TestPki::shared().caCertPem, TestPki::shared().intermediateCaCertPem })
+                    .ok);
     // A signature by a certificate the CA did not issue is refused too.
     const auto untrusted = nfe::XmlSigner::verify(signedXml, { TestPki::shared().otherCaCertPem });
     EXPECT_FALSE(untrusted.ok);

@@ -710,7 +710,9 @@ TEST_F(WebServices, CallInsideAWaitingCallIsRefused)
 
 // The simulator checks what it receives: a signature that does not verify and a
 // message that breaks the schema get SEFAZ's codes; a client without a
-// certificate never gets a request through.
+// certificate never gets a request through, nor one that presents the store's
+// certificate without the intermediate CA (the simulator holds only the root,
+// as a SEFAZ server may).
 TEST_F(WebServices, SimulatorChecksSignatureSchemaAndClientCertificate)
 {
     load(110);
@@ -730,6 +732,7 @@ TEST_F(WebServices, SimulatorChecksSignatureSchemaAndClientCertificate)
     direct.caCertificates = net::loadCaBundle(pki.caCertPem);
     direct.localCertificate = QSslCertificate(readFile(pki.storeCertPem));
     direct.privateKey = QSslKey(readFile(pki.storeKeyPem), QSsl::Rsa);
+    direct.localChain = { direct.localCertificate, QSslCertificate(readFile(pki.intermediateCaCertPem)) };
     const QByteArray envelope
         = R"(<soap12:Envelope xmlns:soap12="http://www.w3.org/2003/05/soap-envelope">)"
           R"(<soap12:Body><nfeDadosMsg xmlns="http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4">)"
@@ -741,12 +744,19 @@ TEST_F(WebServices, SimulatorChecksSignatureSchemaAndClientCertificate)
     ASSERT_TRUE(r.ok) << r.detail.toStdString();
     EXPECT_TRUE(r.body.contains("<cStat>225</cStat>")) << r.body.toStdString();
 
-    direct.localCertificate = QSslCertificate();
-    direct.privateKey = QSslKey();
     const qsizetype before = sim.requests().size();
-    r = net::HttpsClient(direct).post(url, envelope, soap);
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(tentarNoProximoCiclo(nfe::falhas::transporte(r))) << r.detail.toStdString();
-    EXPECT_EQ(sim.requests().size(), before);
-    EXPECT_GT(sim.handshakeFailures(), 0);
+    for (const bool semCertificado : { false, true }) {
+        SCOPED_TRACE(semCertificado ? "no certificate" : "the store certificate alone");
+        direct.localChain.clear();
+        if (semCertificado) {
+            direct.localCertificate = QSslCertificate();
+            direct.privateKey = QSslKey();
+        }
+        const int failures = sim.handshakeFailures();
+        r = net::HttpsClient(direct).post(url, envelope, soap);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(tentarNoProximoCiclo(nfe::falhas::transporte(r))) << r.detail.toStdString();
+        EXPECT_EQ(sim.requests().size(), before);
+        EXPECT_GT(sim.handshakeFailures(), failures);
+    }
 }
