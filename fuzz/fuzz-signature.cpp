@@ -1,8 +1,8 @@
 // Signature verification of outside documents. An input that begins with "<"
 // is the whole document; any other is a splice into an NFC-e signed at start
-// by a certificate of the trusted test CA: two bytes of offset, two of length,
-// and the bytes that replace that span. Most inputs are then near-valid
-// signatures, which is where a forgery would hide.
+// with the test store's certificate (its root and intermediate CA trusted):
+// two bytes of offset, two of length, and the bytes that replace that span.
+// Most inputs are then near-valid signatures, which is where a forgery hides.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     const nfe::Certificado cert = nfe::Certificado::fromPkcs12(pfx.readAll(), pki.storePassword.toUtf8());
     g_signed = nfe::XmlSigner::signDocument(NfceBuilder().xmlSemAssinatura(), "infNFe", cert);
     // The document as signed must verify, or every finding below means nothing.
-    if (!nfe::XmlSigner::verify(g_signed, { pki.caCertPem }).ok)
+    if (!nfe::XmlSigner::verify(g_signed, { pki.caCertPem, pki.intermediateCaCertPem }).ok)
         std::abort();
     __lsan_enable();
     return 0;
@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray xml = size > 0 && data[0] == '<'
         ? QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))
         : splice(data, size);
-    const nfe::XmlSigner::Verification v = nfe::XmlSigner::verify(xml, { TestPki::shared().caCertPem });
+    const TestPki &pki = TestPki::shared();
+    const nfe::XmlSigner::Verification v
+        = nfe::XmlSigner::verify(xml, { pki.caCertPem, pki.intermediateCaCertPem });
     // A verified document names its signer; a refused one never does.
     if (v.ok == v.signerDer.isEmpty())
         std::abort();

@@ -110,9 +110,10 @@ QByteArray forge(const QByteArray &unsignedXml, Forgery f, const QByteArray &fil
     return rc < 0 ? QByteArray() : QByteArray(nfe::kXmlDeclaration) + nfe::serialize(doc.doc(), doc.root());
 }
 
-// Runs verify on a thread of its own while this thread's Qt events go on (a
-// listener here must be able to see a connection), until it returns or the
-// deadline passes; false then, and the thread is left to the process.
+// Runs verify (trusting the test root and its intermediate CA) on a thread of
+// its own while this thread's Qt events go on (a listener here must be able to
+// see a connection), until it returns or the deadline passes; false then, and
+// the thread is left to the process.
 bool verifyWithin(const QByteArray &xml, int seconds, Verification &out)
 {
     struct State
@@ -124,7 +125,8 @@ bool verifyWithin(const QByteArray &xml, int seconds, Verification &out)
     };
     auto state = std::make_shared<State>();
     std::thread([state, xml] {
-        Verification v = nfe::XmlSigner::verify(xml, { TestPki::shared().caCertPem });
+        const TestPki &pki = TestPki::shared();
+        Verification v = nfe::XmlSigner::verify(xml, { pki.caCertPem, pki.intermediateCaCertPem });
         std::lock_guard lock(state->m);
         state->v = v;
         state->done = true;
