@@ -7,6 +7,7 @@
 
 #include "platform/nfe/Falhas.h"
 #include "platform/nfe/NFeException.h"
+#include "platform/nfe/RespostaSefaz.h"
 #include "platform/nfe/SSL.h"
 #include "platform/nfe/TabelaServicos.h"
 #include "platform/rtl/FileNames.h"
@@ -161,11 +162,12 @@ Resposta chamar(
     } catch (const EACBrNFeException &e) {
         throw EACBrNFeException(falhas::respostaInvalida(nome, e.message()));
     }
-    out.ret = findDescendant(out.doc.root(), s.raizResposta);
+    out.ret = resposta::descendente(out.doc.root(), s.raizResposta);
     if (!out.ret)
         throw EACBrNFeException(
             falhas::respostaSem(nome, QString::fromLatin1(s.raizResposta), textoFault(out.doc.root())));
-    out.xml = serialize(out.doc.doc(), out.ret);
+    out.xml = resposta::fragmento(out.ret, out.ret);
+    out.padrao = resposta::textoPadrao(out.ret, out.ret);
     return out;
 }
 
