@@ -1,6 +1,7 @@
 #include "platform/rtl/TextFile.h"
 
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/SaveFile.h"
 #include "platform/rtl/Win1252.h"
 
 #include <QSaveFile>
@@ -224,7 +225,7 @@ bool writeTextLines(
         file.cancelWriting();
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (file.write(bytes) != bytes.size() || !commitSaveFile(file)) {
         if (error)
             *error = fileError(path, file.errorString());
         return false;
