@@ -179,6 +179,23 @@ TEST_F(TextFiles, AppendCreatesTheFileAndAddsCrLf)
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST_F(TextFiles, AnAppendThatDoesNotFitLeavesNoPieceOfTheLine)
+{
+    // As on a full disk: the file may not grow past 100 bytes.
+    const QString file = write(u"log.txt"_s, "old\r\n");
+    const QString novo = path(u"new.txt"_s);
+    QString error;
+    {
+        LimiteTamanhoArquivo limite(100);
+        ASSERT_TRUE(limite.ativo());
+        EXPECT_FALSE(appendTextLine(file, QString(200, u'a'), &error));
+        EXPECT_FALSE(appendTextLine(novo, QString(200, u'a')));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(contents(file), QByteArray("old\r\n"));
+    EXPECT_FALSE(QFile::exists(novo)) << "a file the append made goes again";
+}
+
 TEST_F(TextFiles, WriteReplacesTheWholeFile)
 {
     const QString file = write(u"out.txt"_s, "old content that is longer\r\n");
