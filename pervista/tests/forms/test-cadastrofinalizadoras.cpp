@@ -5,6 +5,7 @@
 
 #include "pervista/tests/forms/EditoresTeste.h"
 #include "platform/vcl/Edit.h"
+#include "testing/limites/LimiteTamanhoArquivo.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,21 @@ TEST_F(CadastroFinalizadorasTest, ADeletedCodeIsFlaggedAndItsRecordReused)
     EXPECT_EQ(le(leitura() + u"FIN.Cnf"_s), le(tabela())) << "published for reading at once";
     EXPECT_TRUE(codigo->text().isEmpty());
     EXPECT_EQ(dialogs.texts(), QStringList { u"Confirma Gravação do 12=Vale Presente"_s });
+}
+
+TEST_F(CadastroFinalizadorasTest, ARecordThatDoesNotReachTheTableIsNotReportedAsSaved)
+{
+    grava(tabela(), kDinheiro + kCheque);
+    {
+        LimiteTamanhoArquivo limite(80); // as on a full disk: 37 bytes more do not fit
+        ASSERT_TRUE(limite.ativo());
+        cadastra(entrada(u"003"_s, u"VALE"_s, 6));
+    }
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_TRUE(dialogs.shown[1].text.startsWith(u"ERR"_s)) << qPrintable(dialogs.shown[1].text);
+    EXPECT_EQ(dialogs.shown[1].caption, QString());
+    EXPECT_EQ(le(tabela()), kDinheiro + kCheque) << "no piece of a record is left in the table";
+    EXPECT_EQ(codigo->text(), u"003"_s) << "the fields stay for another try";
 }
 
 TEST_F(CadastroFinalizadorasTest, CashAndChequeAreNeverDeleted)

@@ -352,6 +352,24 @@ TEST_F(CadastroOperadoresTest, AFailedRewriteLosesNobody)
     EXPECT_EQ(habilitados(), kOcioso);
 }
 
+TEST_F(CadastroOperadoresTest, ARecordThatDoesNotReachTheTableIsNotReportedAsSaved)
+{
+    const QByteArray ana = embaralhado({ registro(u"1111111111116"_s, u'O', u"ANA PAULA"_s) });
+    grava(tabela(), ana);
+    {
+        LimiteTamanhoArquivo limite(100); // as on a full disk: 62 bytes more do not fit
+        ASSERT_TRUE(limite.ativo());
+        cadastra(u"BRUNO LIMA"_s);
+    }
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_TRUE(dialogs.shown[1].text.startsWith(u"ERR.Erro de Acesso."_s))
+        << qPrintable(dialogs.shown[1].text);
+    EXPECT_EQ(dialogs.shown[1].caption, QString());
+    EXPECT_EQ(le(tabela()), ana) << "no piece of a record is left in the table";
+    EXPECT_EQ(nome->text(), u"BRUNO LIMA"_s) << "the name stays for another try";
+    EXPECT_TRUE(nomes(leitura()).isEmpty());
+}
+
 TEST_F(CadastroOperadoresTest, DeletingTheLastPersonPublishesAnEmptyTable)
 {
     grava(gravacao() + u"PDV.Cnf"_s, "001\r\n002\r\n");
