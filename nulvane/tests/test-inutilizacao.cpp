@@ -182,6 +182,21 @@ TEST_F(Inutilizacao, TimingSettingsHaveTheirLowerBounds)
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u" | "_s).toStdString();
 }
 
+// The file is read anew for every request: a certificate the component holds
+// from before must not sign the next one after the settings changed.
+TEST_F(Inutilizacao, TheComponentLetsGoOfTheCertificateItHeld)
+{
+    const TestPki &pki = TestPki::shared();
+    pf.importCertificate();
+    TACBrNFe nfe;
+    ASSERT_TRUE(aplicar(configuracaoDaLoja(), nfe)) << dialogs.texts().join(u" | "_s).toStdString();
+    ASSERT_EQ(nfe.SSL.CertCNPJ(), pki.cnpj);
+
+    ASSERT_TRUE(aplicar(configuracaoDaLoja().set(u"NFCe"_s, u"NumSerieCertificado"_s, u"0ABC"_s), nfe));
+    EXPECT_EQ(nfe.Configuracoes.Certificados.NumeroSerie, u"0ABC"_s);
+    EXPECT_THROW(nfe.SSL.CertCNPJ(), EACBrNFeException);
+}
+
 // Each key of the file reaches its own setting: values unlike the defaults and
 // unlike each other, so a key read into the wrong setting, or not at all, shows.
 TEST_F(Inutilizacao, EachBackEndAndProxyKeyReachesItsSetting)
