@@ -192,9 +192,9 @@ void montaServidor(const Sandbox &s, const TestPki &pki, const QDate &dia)
     // Its contents changed after the terminal signed it.
     NfceBuilder r = nota(1, 103, 2);
     QByteArray alterada = r.build(terminal.nfe);
-    if (!alterada.contains("ARROZ TIPO 1 5KG"))
+    if (!alterada.contains("FEIJAO CARIOCA 1KG"))
         falha(u"the refused note has no item to change"_s);
-    alterada.replace("ARROZ TIPO 1 5KG", "ARROZ TIPO 2 5KG");
+    alterada.replace("FEIJAO CARIOCA 1KG", "FEIJAO PRETO 1KG");
     naContingencia(Papel::Recusada, r, u"001"_s, u"CT.XML"_s, alterada);
     // The NFI series of the terminal.
     NfceBuilder nfi = nota(801, 104, 1);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -121,6 +122,12 @@ QString token(const QString &nome)
     return ponto > 0 ? t.left(ponto) : t;
 }
 
+// An NFC-e file: the access key, a separator, the terminal and a status.
+bool documento(const QString &nome)
+{
+    return nome.size() > 49 && nome.endsWith(u".xml"_s, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 Resumo resume(const Sandbox &s)
@@ -132,17 +139,25 @@ Resumo resume(const Sandbox &s)
 
     Resumo r;
     QStringList &t = r.texto;
-    t << u"Documents in the server folders (Gravacao):"_s;
+    t << u"Documents in the server folders (Gravacao), by status:"_s;
     for (auto it = e.pastas.cbegin(); it != e.pastas.cend(); ++it) {
         QMap<QString, int> porToken;
-        for (const QString &f : it.value())
-            ++porToken[token(f)];
+        QStringList outros;
+        for (const QString &f : it.value()) {
+            if (documento(f))
+                ++porToken[token(f)];
+            else
+                outros << f;
+        }
         QStringList contagem;
         for (auto c = porToken.cbegin(); c != porToken.cend(); ++c)
-            contagem << u"%1 x%2"_s.arg(c.key()).arg(c.value());
-        t << u"  %1/  %2"_s.arg(it.key(), contagem.isEmpty() ? u"(empty)"_s : contagem.join(u", "_s));
+            contagem << u"%1 %2"_s.arg(c.value()).arg(c.key());
+        t << u"  %1/  %2"_s.arg(it.key(), contagem.isEmpty() ? u"no document"_s : contagem.join(u", "_s));
         for (const QString &f : it.value())
-            t << u"      %1  %2"_s.arg(f, papeis.value(f.left(44), u"-"_s));
+            if (documento(f))
+                t << u"      %1  (%2)"_s.arg(f, papeis.value(f.left(44), u"?"_s));
+        if (!outros.isEmpty())
+            t << u"      day files: "_s + outros.join(u", "_s);
     }
     t << QString() << u"Gerenciador's event log (Log_Gerenciador.Log):"_s;
     for (const LinhaLog &l : e.log)
@@ -172,6 +187,13 @@ void confere(const Sandbox &s, Resumo &r)
 {
     const Estado e = le(s);
     QStringList &f = r.falhas;
+    // The installation the programs ran from.
+    for (const QString &programa : { u"Gerenciador"_s, u"Pervista"_s, u"Nulvane"_s })
+        if (!QFileInfo(s.programa() + programa).isExecutable())
+            f << u"the program folder has no "_s + programa;
+    if (!QFileInfo::exists(s.programa() + u"Schemas/nfe_v4.00.xsd"_s))
+        f << u"the program folder's Schemas has no nfe_v4.00.xsd"_s;
+
     const QStringList dia = e.pastas.value(e.dia);
     const QStringList contingencia = e.pastas.value(u"Contingencia"_s);
     const auto naPasta = [](const QStringList &pasta, const QString &chave) {
