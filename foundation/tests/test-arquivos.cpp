@@ -10,6 +10,7 @@
 #include "foundation/ObjetoIni.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/win/Ping.h"
+#include "testing/limites/LimiteTamanhoArquivo.h"
 
 using namespace TFuncGerais;
 
@@ -177,6 +178,25 @@ TEST_F(Files, AFailedCopyLeavesAnOlderDestinationAsItWas)
     EXPECT_EQ(read(QStringLiteral("destino/doc.xml")), "antigo");
 }
 
+TEST_F(Files, ACopyThatDoesNotFitLeavesTheDestinationAsItWas)
+{
+    // As on a full disk: the copy stops at 1000 bytes, in both forms.
+    write(QStringLiteral("origem/OpeSup.Cnf"), QByteArray(3000, 'n'));
+    write(QStringLiteral("destino/OpeSup.Cnf"), "antigo");
+    for (Programa programa : { Programa::Pervista, Programa::Gerenciador }) {
+        QString result;
+        {
+            LimiteTamanhoArquivo limite(1000);
+            ASSERT_TRUE(limite.ativo());
+            result = lerArquivoBin(path(QStringLiteral("origem/OpeSup.Cnf")),
+                path(QStringLiteral("destino/OpeSup.Cnf")), programa);
+        }
+        EXPECT_TRUE(result.startsWith(QLatin1String("ERR"))) << qPrintable(result);
+        EXPECT_EQ(read(QStringLiteral("destino/OpeSup.Cnf")), "antigo");
+        EXPECT_EQ(QDir(path(QStringLiteral("destino"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+}
+
 TEST_F(Files, AnOriginWithoutFolderPartFailsTheFolderCheck)
 {
     write(QStringLiteral("doc.xml"), "abc");
@@ -187,6 +207,30 @@ TEST_F(Files, AnOriginWithoutFolderPartFailsTheFolderCheck)
     QDir::setCurrent(previous);
     EXPECT_EQ(result, kPastaOrigem);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("destino/doc.xml"))));
+}
+
+TEST_F(Files, AResolvedDestinationIsTakenAsSpelt)
+{
+    // The caller has read the folder: the existing spelling is replaced, and a
+    // name it knows to be new is written as given.
+    write(QStringLiteral("origem/doc.xml"), "abc");
+    write(QStringLiteral("destino/Doc.XML"), "antigo");
+    EXPECT_EQ(lerArquivoBinResolvido(
+                  path(QStringLiteral("origem/doc.xml")), path(QStringLiteral("destino/Doc.XML"))),
+        kOk);
+    EXPECT_EQ(read(QStringLiteral("destino/Doc.XML")), "abc");
+    EXPECT_EQ(lerArquivoBinResolvido(
+                  path(QStringLiteral("origem/doc.xml")), path(QStringLiteral("destino/novo.xml"))),
+        kOk);
+    EXPECT_EQ(QDir(path(QStringLiteral("destino"))).entryList(QDir::Files),
+        (QStringList { QStringLiteral("Doc.XML"), QStringLiteral("novo.xml") }));
+    // The checks and results are those of the Gerenciador form.
+    EXPECT_EQ(lerArquivoBinResolvido(
+                  path(QStringLiteral("origem/falta.xml")), path(QStringLiteral("destino/x.xml"))),
+        kArquivo);
+    EXPECT_EQ(lerArquivoBinResolvido(
+                  path(QStringLiteral("origem/doc.xml")), path(QStringLiteral("origem/doc.xml"))),
+        kTamanho);
 }
 
 // --- lerArquivoBin, Pervista's form ---

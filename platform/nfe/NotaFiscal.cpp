@@ -18,6 +18,7 @@
 #include "platform/nfe/TextoSefaz.h"
 #include "platform/nfe/XmlDocument.h"
 #include "platform/nfe/XmlSigner.h"
+#include "platform/rtl/SaveFile.h"
 #include "platform/rtl/Strings.h"
 
 using namespace nfe;
@@ -460,7 +461,7 @@ bool NotaFiscal::GravarXML(const QString &nomeArquivo, const QString &pathArquiv
     }
     const QByteArray bytes = XML();
     QSaveFile f(target);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !rtl::commitSaveFile(f))
         throw EACBrNFeException(QStringLiteral("Não foi possível gravar o XML em ") + target);
     return true;
 }
