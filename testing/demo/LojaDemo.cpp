@@ -124,6 +124,20 @@ QMap<QString, QString> leVariaveis(const QString &caminho)
     return out;
 }
 
+QSqlDatabase abreBanco(const Sandbox &s, const QString &nome)
+{
+    const QMap<QString, QString> banco = leVariaveis(s.banco());
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, nome);
+    db.setHostName(banco.value(u"PGC_HOST"_s));
+    db.setPort(banco.value(u"PGC_PORT"_s).toInt());
+    db.setDatabaseName(banco.value(u"PGC_DATABASE"_s));
+    db.setUserName(banco.value(u"PGC_USER"_s));
+    db.setPassword(banco.value(u"PGC_PASSWORD"_s));
+    if (!db.open())
+        falha(u"back office: "_s + db.lastError().text());
+    return db;
+}
+
 TestPki criaPki(const Sandbox &s)
 {
     const TestPki p = TestPki::create(s.pki());
@@ -351,14 +365,7 @@ void montaPrograma(const Sandbox &s, const TestPki &pki, const QString &urlSefaz
     ClObjetoIni = nullptr;
 
     // The back office: the store and its products, three of them to restock.
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"demo"_s);
-    db.setHostName(ini.BancoEndereco);
-    db.setPort(ini.BancoPorta.toInt());
-    db.setDatabaseName(ini.BancoNome);
-    db.setUserName(ini.BancoUsuario);
-    db.setPassword(ini.BancoSenha);
-    if (!db.open())
-        falha(u"back office: "_s + db.lastError().text());
+    QSqlDatabase db = abreBanco(s, u"demo"_s);
     {
         QSqlQuery q(db);
         const auto executa = [&](const QString &sql, const QVariantList &valores) {

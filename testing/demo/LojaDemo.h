@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QMap>
+#include <QSqlDatabase>
 #include <QString>
 
 #include "testing/pki/TestPki.h"
@@ -80,5 +81,9 @@ Loja carregaLoja(const Sandbox &s);
 
 // KEY=value lines (pgcluster.sh's info file, pki.env).
 QMap<QString, QString> leVariaveis(const QString &caminho);
+
+// The connection `nome` to the sandbox's back office (sandbox.banco()), open.
+// Throws std::runtime_error with the server's text when it cannot be opened.
+QSqlDatabase abreBanco(const Sandbox &s, const QString &nome);
 
 } // namespace demo

@@ -84,16 +84,8 @@ Estado le(const Sandbox &s)
     for (const QString &l : rtl::readTextLines(s.programa() + u"Log_Gerenciador.Log"_s).lines)
         e.log.append({ l, l.mid(24, 9), l.mid(36, 3), l.mid(39, 44), l.mid(83) });
 
-    const QMap<QString, QString> banco = leVariaveis(s.banco());
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"resumo"_s);
-        db.setHostName(banco.value(u"PGC_HOST"_s));
-        db.setPort(banco.value(u"PGC_PORT"_s).toInt());
-        db.setDatabaseName(banco.value(u"PGC_DATABASE"_s));
-        db.setUserName(banco.value(u"PGC_USER"_s));
-        db.setPassword(banco.value(u"PGC_PASSWORD"_s));
-        if (!db.open())
-            throw std::runtime_error(QString(u"back office: "_s + db.lastError().text()).toStdString());
+        QSqlDatabase db = abreBanco(s, u"resumo"_s);
         QSqlQuery q(db);
         if (!q.exec(u"SELECT cdata, ctripa FROM comprod_calls ORDER BY id"_s))
             throw std::runtime_error(QString(u"back office: "_s + q.lastError().text()).toStdString());
