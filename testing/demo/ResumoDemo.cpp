@@ -164,7 +164,7 @@ Resumo resume(const Sandbox &s)
     if (e.backend.isEmpty())
         t << u"  none"_s;
     for (const Chamada &c : e.backend)
-        t << u"  %1  %2, %3 rows"_s.arg(c.procedimento, -20)
+        t << u"  %1  %2, rows: %3"_s.arg(c.procedimento, -20)
                  .arg(c.autorizada ? u"key accepted"_s : u"KEY REFUSED"_s)
                  .arg(c.linhas);
     t << QString() << u"Requests SEFAZ (the simulator) answered:"_s;
