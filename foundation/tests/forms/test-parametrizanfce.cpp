@@ -196,6 +196,7 @@ TEST_F(Parametriza, GerenciadorsFormShowsTheFileWithItsLabelsListsAndLimits)
     EXPECT_EQ(get("edtIpServidor")->text(), m_info.host);
     EXPECT_EQ(get("edtSenhaBanco")->text(), m_info.password);
     EXPECT_EQ(get("edtSenhaBanco")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(get("edtSenhaBanco")->displayText(), QString(m_info.password.size(), u'*'));
     EXPECT_FALSE(get("edtWebService")->isVisibleTo(&f));
     EXPECT_FALSE(f.findChild<QLabel *>(u"lbl_edtWebService"_s)->isVisibleTo(&f));
     EXPECT_TRUE(get("edtIdSCS")->numbersOnly());
