@@ -38,14 +38,14 @@ bool folderExists(const QString &folder)
 
 // The copy proper. destino is written through a temporary file and renamed
 // over, so a reader of the day folder never meets half a document.
-QString copyBytesOnce(const QString &origem, const QString &destino)
+QString copyBytesOnce(const QString &origem, const QString &destino, bool destinoResolvido)
 {
     QFile in(rtl::resolvePath(origem));
     if (!in.open(QIODevice::ReadOnly))
         return kAcesso;
 
     // Replacing a file by itself would truncate it before it is read.
-    const QString target = rtl::resolvePath(destino);
+    const QString target = destinoResolvido ? destino : rtl::resolvePath(destino);
     const QString targetCanonical = QFileInfo(target).canonicalFilePath();
     if (!targetCanonical.isEmpty() && targetCanonical == QFileInfo(in.fileName()).canonicalFilePath())
         return kAcesso;
@@ -68,33 +68,18 @@ QString copyBytesOnce(const QString &origem, const QString &destino)
 
 // No failure kind here is an abort or a memory access fault: anything thrown
 // (a buffer that cannot be had) is the "any other failure" of the copy.
-QString copyBytes(const QString &origem, const QString &destino)
+QString copyBytes(const QString &origem, const QString &destino, bool destinoResolvido = false)
 {
     try {
-        return copyBytesOnce(origem, destino);
+        return copyBytesOnce(origem, destino, destinoResolvido);
     } catch (...) {
         return kAcesso;
     }
 }
 
-} // namespace
-
-bool ChecaCriaSub(const QString &lArquivo, const QString &lTipo)
+// Gerenciador's form of the verified copy.
+QString copiaVerificada(const QString &origem, const QString &destino, bool destinoResolvido)
 {
-    const QString pasta = lTipo == QLatin1String("1") ? rtl::programFolder() + lArquivo : lArquivo;
-    if (pasta.isEmpty() || rtl::directoryExists(pasta))
-        return false;
-    return QDir().mkpath(rtl::resolvePath(pasta)) && rtl::directoryExists(pasta);
-}
-
-QString lerArquivoBin(const QString &origem, const QString &destino, Programa programa)
-{
-    if (programa == Programa::Pervista) {
-        if (!rtl::fileExists(origem))
-            return kArquivo;
-        return copyBytes(origem, destino);
-    }
-
     QString result = kOk;
     qint64 tamanhoOrigem = 0;
     qint64 tamanhoDestino = 0;
@@ -114,7 +99,7 @@ QString lerArquivoBin(const QString &origem, const QString &destino, Programa pr
 
     if (result == kOk) {
         tamanhoOrigem = Calcula_Tamanho(origem);
-        result = copyBytes(origem, destino);
+        result = copyBytes(origem, destino, destinoResolvido);
     }
     if (!result.startsWith(QLatin1String("ERR")))
         tamanhoDestino = Calcula_Tamanho(destino);
@@ -122,6 +107,31 @@ QString lerArquivoBin(const QString &origem, const QString &destino, Programa pr
     if (tamanhoOrigem != tamanhoDestino)
         result = kTamanho;
     return result;
+}
+
+} // namespace
+
+bool ChecaCriaSub(const QString &lArquivo, const QString &lTipo)
+{
+    const QString pasta = lTipo == QLatin1String("1") ? rtl::programFolder() + lArquivo : lArquivo;
+    if (pasta.isEmpty() || rtl::directoryExists(pasta))
+        return false;
+    return QDir().mkpath(rtl::resolvePath(pasta)) && rtl::directoryExists(pasta);
+}
+
+QString lerArquivoBin(const QString &origem, const QString &destino, Programa programa)
+{
+    if (programa == Programa::Pervista) {
+        if (!rtl::fileExists(origem))
+            return kArquivo;
+        return copyBytes(origem, destino);
+    }
+    return copiaVerificada(origem, destino, false);
+}
+
+QString lerArquivoBinResolvido(const QString &origem, const QString &destinoResolvido)
+{
+    return copiaVerificada(origem, destinoResolvido, true);
 }
 
 qint64 Calcula_Tamanho(const QString &NomeArquivo)

@@ -30,6 +30,12 @@ bool ChecaCriaSub(const QString &lArquivo, const QString &lTipo);
 // failed copy, since it could only destroy the file.
 QString lerArquivoBin(const QString &origem, const QString &destino, Programa programa);
 
+// Gerenciador's form of lerArquivoBin for a destination the caller has already
+// resolved: its spelling is taken as given, so a folder of tens of thousands of
+// files is not listed again to look for the name in another case. Only for a
+// caller that has just read the folder itself.
+QString lerArquivoBinResolvido(const QString &origem, const QString &destinoResolvido);
+
 // The size of the file in bytes; 0 when there is no such file.
 qint64 Calcula_Tamanho(const QString &NomeArquivo);
 

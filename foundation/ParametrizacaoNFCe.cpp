@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "foundation/ComponenteNFe.h"
 #include "foundation/Data_Modulo1.h"
 #include "foundation/FuncArquivos.h"
 #include "foundation/FuncIdentificadores.h"
@@ -53,61 +54,11 @@ void apagaArquivos(const QStringList &arquivos)
 
 void TParametrizacaoNFCe::ConfiguracaoNFCe()
 {
-    const TObjetoIni &o = objeto();
-    TConfiguracoes &c = ACBrNFe1.Configuracoes;
-
-    c.Certificados.ArquivoPFX.clear();
-    c.Certificados.Senha.clear();
-    c.Certificados.NumeroSerie = o.xNumSerieCert;
-    ACBrNFe1.SSL.DescarregarCertificado();
-
-    // The form's design values, which no step below replaces.
-    c.Geral.AtualizarXMLCancelado = true;
-    c.WebServices.QuebradeLinha = u"|"_s;
-    c.Geral.VersaoQRCode = veqr000;
-
-    c.Geral.SSLLib = TSSLLib(inteiro(o.xSSLLib));
-    c.Geral.SSLCryptLib = TSSLCryptLib(inteiro(o.xCryptLib));
-    c.Geral.SSLHttpLib = TSSLHttpLib(inteiro(o.xHttpLib));
-    c.Geral.SSLXmlSignLib = TSSLXmlSignLib(inteiro(o.xXmlSignLib));
-    c.Geral.ExibirErroSchema = true;
-    c.Geral.RetirarAcentos = true;
-    c.Geral.FormatoAlerta = u"TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."_s;
-    c.Geral.FormaEmissao = TpcnTipoEmissao(inteiro(o.xFormaEmissao));
-    c.Geral.ModeloDF = TpcnModeloDF(inteiro(o.xModeloDF));
-    c.Geral.VersaoDF = TpcnVersaoDF(inteiro(o.xVersaoDF));
-    c.Geral.IdCSC = o.xIdCSC;
-    c.Geral.CSC = o.xCSC;
-    c.Geral.Salvar = true;
-
-    c.WebServices.UF = o.Emit_Estado;
-    c.WebServices.Ambiente = o.TipoAbiente == u"1" ? taHomologacao : taProducao;
-    c.WebServices.Visualizar = false;
-    c.WebServices.Salvar = false;
-    c.WebServices.AjustaAguardaConsultaRet = false;
-    c.WebServices.AguardarConsultaRet = inteiro(o.xAguardar);
-    c.WebServices.Tentativas = inteiro(o.xTentativas);
-    c.WebServices.IntervaloTentativas = inteiro(o.xIntervalo);
-    c.WebServices.TimeOut = inteiro(o.xTime_Out);
-    c.WebServices.ProxyHost = o.Proxy_Host;
-    c.WebServices.ProxyPort = o.Proxy_Porta;
-    c.WebServices.ProxyUser = o.Proxy_Usuario;
-    c.WebServices.ProxyPass = o.Proxy_Senha;
-
-    ACBrNFe1.SSL.SSLType = TSSLType(inteiro(o.xSSLType));
-
-    c.Arquivos.Salvar = false;
-    c.Arquivos.SepararPorMes = false;
-    c.Arquivos.AdicionarLiteral = false;
-    c.Arquivos.EmissaoPathNFe = false;
-    c.Arquivos.SalvarEvento = false;
-    c.Arquivos.SepararPorCNPJ = false;
-    c.Arquivos.SepararPorModelo = false;
-    c.Arquivos.PathSalvar = o.Salva_XMLS;
-    c.Arquivos.PathSchemas = o.Pasta_Schemas;
-    c.Arquivos.PathNFe = o.Salva_XMLS;
-    c.Arquivos.PathInu = o.Salva_Cancel;
-    c.Arquivos.PathEvento = o.Salva_Cancel;
+    // The form's design values, which the copy below does not replace.
+    ACBrNFe1.Configuracoes.Geral.AtualizarXMLCancelado = true;
+    ACBrNFe1.Configuracoes.WebServices.QuebradeLinha = u"|"_s;
+    ACBrNFe1.Configuracoes.Geral.VersaoQRCode = veqr000;
+    TFuncGerais::AplicaConfiguracaoNFe(objeto(), ACBrNFe1, inteiro);
 }
 
 void TParametrizacaoNFCe::Parametriza()

@@ -209,6 +209,30 @@ TEST_F(Files, AnOriginWithoutFolderPartFailsTheFolderCheck)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("destino/doc.xml"))));
 }
 
+TEST_F(Files, AResolvedDestinationIsTakenAsSpelt)
+{
+    // The caller has read the folder: the existing spelling is replaced, and a
+    // name it knows to be new is written as given.
+    write(QStringLiteral("origem/doc.xml"), "abc");
+    write(QStringLiteral("destino/Doc.XML"), "antigo");
+    EXPECT_EQ(lerArquivoBinResolvido(
+                  path(QStringLiteral("origem/doc.xml")), path(QStringLiteral("destino/Doc.XML"))),
+        kOk);
+    EXPECT_EQ(read(QStringLiteral("destino/Doc.XML")), "abc");
+    EXPECT_EQ(lerArquivoBinResolvido(
+                  path(QStringLiteral("origem/doc.xml")), path(QStringLiteral("destino/novo.xml"))),
+        kOk);
+    EXPECT_EQ(QDir(path(QStringLiteral("destino"))).entryList(QDir::Files),
+        (QStringList { QStringLiteral("Doc.XML"), QStringLiteral("novo.xml") }));
+    // The checks and results are those of the Gerenciador form.
+    EXPECT_EQ(lerArquivoBinResolvido(
+                  path(QStringLiteral("origem/falta.xml")), path(QStringLiteral("destino/x.xml"))),
+        kArquivo);
+    EXPECT_EQ(lerArquivoBinResolvido(
+                  path(QStringLiteral("origem/doc.xml")), path(QStringLiteral("origem/doc.xml"))),
+        kTamanho);
+}
+
 // --- lerArquivoBin, Pervista's form ---
 
 TEST_F(Files, PervistaChecksOnlyTheFileAndComparesNoSizes)
