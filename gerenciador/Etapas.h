@@ -4,11 +4,10 @@
 
 // The stages that the timer cycle and the transmission road hand work to,
 // each filled in a unit of its own: EtapasRecuperacao.cpp (the duplicate
-// recovery and the cancellation road) and EtapasSincronizacao.cpp (the sales
-// synchronisation of the time windows). A stage runs inside the tick on the
-// user-interface thread, with the timer off; it may block on the network. It
-// reaches the tray form's state, NF-e component and database through the
-// motor (MotorGerenciador.h), the road's file routines through
+// recovery), EtapasCancelamento.cpp (the cancellation road) and
+// EtapasSincronizacao.cpp (the sales synchronisation of the time windows). A stage runs inside the tick on
+// the user-interface thread, with the timer off; it may block on the network. It reaches the tray form's
+// state, NF-e component and database through the motor (MotorGerenciador.h), the road's file routines through
 // ArquivosContingencia.h, and tells failures apart only through the NF-e
 // component's classifier. Whatever it deletes from the contingency folder it
 // has first written whole where it belongs (a temporary name and a rename), so
