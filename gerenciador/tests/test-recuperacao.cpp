@@ -5,11 +5,8 @@
 #include <ctime>
 #include <functional>
 
-#include "gerenciador/tests/LojaTeste.h"
-#include "platform/nfe/ChaveAcesso.h"
+#include "gerenciador/tests/EstradaTeste.h"
 #include "platform/nfe/TACBrNFe.h"
-#include "platform/nfe/XmlDocument.h"
-#include "platform/nfe/XmlSigner.h"
 
 using namespace Qt::Literals::StringLiterals;
 using sefazsim::Service;
@@ -26,12 +23,12 @@ const bool kFusoDaLoja = [] {
 
 const QString kDigestSefaz = u"ZGlnZXN0IGRhIFNFRkFaIG5vdGE="_s;
 
-class Recuperacao : public LojaComSefaz
+class Recuperacao : public EstradaTeste
 {
 protected:
     void SetUp() override
     {
-        LojaComSefaz::SetUp();
+        EstradaTeste::SetUp();
         ASSERT_TRUE(kFusoDaLoja);
         // Brazil has kept -03:00 all year since 2019; without the zone data
         // the local time would be UTC and the rebuilt dates wrong.
@@ -39,64 +36,13 @@ protected:
             << "the tzdata package is needed for America/Sao_Paulo";
     }
 
-    QString dia() const { return pastaDia(hoje()); }
-    int chamadas() { return int(sim().requests().size()); }
-
     // Runs the road on the one document in the contingency folder.
     TDesfecho trata(const QString &nome)
     {
         const QString caminho = contingencia() + nome;
         return motor->TrataDocumento({ caminho, nome, QFileInfo(caminho).size() });
     }
-
-    // The event log as "status key message", the note's key written K and its
-    // twin G.
-    QStringList linhas(const QString &chave) const
-    {
-        QStringList out;
-        for (const QString &l : log()) {
-            const Linha c = colunas(l);
-            const QString k = c.chave == chave      ? u"K"_s
-                : c.chave == nfe::chaveGemea(chave) ? u"G"_s
-                                                    : c.chave;
-            out << c.status + u' ' + k + u' ' + c.mensagem;
-        }
-        return out;
-    }
-
-    // The day folder's files of the note and of its twin, the own stem left
-    // out and the twin's written "G:".
-    QStringList doDia(const QString &chave) const
-    {
-        QStringList out;
-        for (const QString &f : nomes(dia())) {
-            if (f.startsWith(chave))
-                out << f.mid(49);
-            else if (f.startsWith(nfe::chaveGemea(chave)))
-                out << u"G:"_s + f.mid(49);
-        }
-        return out;
-    }
-
-    static QString digestDe(const QByteArray &documento)
-    {
-        return nfe::digestValue(nfe::XmlDocument::parse(documento).root());
-    }
 };
-
-// An expected line that ends in "*" is matched by its beginning.
-void confereLinhas(const QStringList &vistas, const QStringList &esperadas, const char *descricao)
-{
-    ASSERT_EQ(vistas.size(), esperadas.size()) << descricao << "\n" << vistas.join(u'\n').toStdString();
-    for (qsizetype i = 0; i < vistas.size(); ++i) {
-        const QString &e = esperadas.at(i);
-        if (e.endsWith(u'*'))
-            EXPECT_TRUE(vistas.at(i).startsWith(e.chopped(1)))
-                << descricao << ": " << vistas.at(i).toStdString();
-        else
-            EXPECT_EQ(vistas.at(i), e) << descricao;
-    }
-}
 
 } // namespace
 
@@ -206,10 +152,7 @@ TEST_F(Recuperacao, AnswersOfTheStatusQueryAndTheDigestRebuild)
         EXPECT_EQ(chamadas() - antes, c.chamadas) << c.descricao;
         EXPECT_EQ(QFile::exists(contingencia() + n), c.fica) << c.descricao;
         EXPECT_EQ(doDia(b.chave()), c.noDia) << c.descricao;
-        QStringList esperadas;
-        for (const QString &l : c.linhas)
-            esperadas << QString(l).replace(u"<S>"_s, n.left(49));
-        confereLinhas(linhas(b.chave()), esperadas, c.descricao);
+        confereLinhas(linhas(b.chave()), c.linhas, n.left(49), c.descricao);
         // The status query's saved files are gone once it filed the note.
         if (c.desfecho == TDesfecho::Segue)
             for (const QString &f : nomes(programa() + u"XML"_s))
