@@ -110,6 +110,12 @@ private:
     void concluiEmissao();
     void apaga(const QString &caminhoArquivo);
     QString statusDoEvento() const;
+    // The accepted event with SEFAZ's answer, as the component keeps it.
+    QString registroDoEvento() const
+    {
+        return rtl::withSeparator(nfe::arquivos::pastaEvento(nfe.Configuracoes)) + u"110111"_s + chaveEmissao
+            + u"01-procEventoNFe.XML"_s;
+    }
     void registraUmaVez(const QString &dia, const QString &chave, const QString &st, const QString &mensagem);
 
     static bool esperar(const QString &mensagem)
@@ -410,6 +416,10 @@ TDesfecho EstradaCancelamento::consultaEEnvia()
         return TDesfecho::EncerraVarredura;
 
     if (status == u"573"_s || status == u"218"_s) {
+        // The event this road itself had registered before it was stopped:
+        // its record is filed as the accepted cancellation it is.
+        if (rtl::fileExists(registroDoEvento()))
+            return aceito();
         if (arquivaCancelamento()) {
             GravaLog(diaEmissao, chaveEmissao, status, u"Nota já havia sido Cancelada, Contabilizado"_s);
             concluiEmissao();
@@ -434,7 +444,7 @@ TDesfecho EstradaCancelamento::aceito()
     const QString pastaEvento = rtl::withSeparator(nfe::arquivos::pastaEvento(c));
     const QString pastaSalvar = rtl::withSeparator(nfe::arquivos::pastaSalvar(c));
     apagaCopiasPendentes();
-    QString origem = pastaEvento + u"110111"_s + chaveEmissao + u"01-procEventoNFe.XML"_s;
+    QString origem = registroDoEvento();
     if (!rtl::fileExists(origem))
         origem = pastaEvento + u"1-ped-eve.XML"_s;
     const QString alvo = stem + NomeXml::kCanOkOk + u".XML"_s;

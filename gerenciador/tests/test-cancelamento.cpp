@@ -116,6 +116,14 @@ TEST_F(Cancelamento, EachCancellationAndEachAnswerOfSefaz)
             },
             TDesfecho::Segue, { u"CT-CAN-CT.XML"_s, u"CT.XML"_s },
             { u"573 K Nota já havia sido Cancelada, Contabilizado"_s }, 3, u"K"_s },
+        { "573 after a stop that left the accepted event on file: that record is filed", u"OK-CAN-CT"_s, 1,
+            [&](const NfceBuilder &b) {
+                noDiaOk(b);
+                sim().seedCancelled(b.chave());
+                grava(eventoPasta() + u"110111"_s + b.chave() + u"01-procEventoNFe.XML"_s,
+                    "<procEventoNFe versao=\"1.00\"><evento/><retEvento/></procEventoNFe>");
+            },
+            TDesfecho::Segue, { u"OK-CAN-OK.XML"_s }, { u"573 K Nota foi Cancelada, Contabilizado"_s }, 3 },
         { "event refused as already cancelled (218)", u"OK-CAN-CT"_s, 1,
             [&](const NfceBuilder &b) {
                 noDiaOk(b);
