@@ -57,6 +57,14 @@ protected:
         envelhece(pasta + nome(b, token));
         return doc;
     }
+    // A later tick found the event registered at SEFAZ (573) and filed the
+    // pending cancellation under its own name.
+    void arquivadaComoJaCancelada(const NfceBuilder &b, const QString &n)
+    {
+        EXPECT_FALSE(QFile::exists(contingencia() + n));
+        EXPECT_EQ(doDia(b.chave()), QStringList { n.mid(49) });
+        EXPECT_EQ(mensagens(), QStringList { u"Nota já havia sido Cancelada, Contabilizado"_s });
+    }
     QString eventoPasta() const { return programa() + u"XML/Cancelados/"_s; }
     QString salvarPasta() const { return programa() + u"XML/"_s; }
 };
@@ -261,9 +269,7 @@ TEST_F(Cancelamento, WithoutTheAcceptedEventOnFileTheCancellationWaitsAndIsFiled
     EXPECT_TRUE(QFile::exists(dia() + nome(b, u"OK.Xml"_s)));
 
     ASSERT_EQ(trata(n), TDesfecho::Segue);
-    EXPECT_FALSE(QFile::exists(contingencia() + n));
-    EXPECT_EQ(doDia(b.chave()), QStringList { u"OK-CAN-CT.XML"_s });
-    EXPECT_EQ(mensagens(), QStringList { u"Nota já havia sido Cancelada, Contabilizado"_s });
+    arquivadaComoJaCancelada(b, n);
 }
 
 TEST_F(Cancelamento, AnEventThatTimesOutIsSentAgainWithItsEmissionNextTick)
@@ -285,9 +291,7 @@ TEST_F(Cancelamento, AnEventThatTimesOutIsSentAgainWithItsEmissionNextTick)
     motor->ACBrNFe1.Configuracoes.WebServices.TimeOut = 4000;
     ASSERT_EQ(trata(n), TDesfecho::Segue);
     EXPECT_EQ(chamadas() - primeira, 3) << "emission, query and event again";
-    EXPECT_FALSE(QFile::exists(contingencia() + n));
-    EXPECT_EQ(doDia(b.chave()), QStringList { u"OK-CAN-CT.XML"_s });
-    EXPECT_EQ(mensagens(), QStringList { u"Nota já havia sido Cancelada, Contabilizado"_s });
+    arquivadaComoJaCancelada(b, n);
 }
 
 TEST_F(Cancelamento, APermanentRefusalOfTheEventIsLoggedOnceADayAndTriedAgain)
