@@ -393,3 +393,18 @@ TEST(ArquivosCancelamento, TidyingFindingAndRemoving)
             << f.toStdString();
     EXPECT_TRUE(ficam().contains(chave + u"_001-OK-CAN-OK.XML"_s));
 }
+
+TEST_F(Cancelamento, AnEmissionThatCannotBeReadHoldsUpNothingAndIsLoggedOnceADay)
+{
+    const NfceBuilder b = nota(271);
+    grava(dia() + nome(b, u"OK.Xml"_s), "<NFe><infNFe>cortado");
+    const QString n = poeCancelamento(b, u"OK-CAN-CT"_s);
+    for (int tick = 0; tick < 2; ++tick)
+        EXPECT_EQ(trata(n), TDesfecho::Segue) << "the scan goes on with the other documents";
+    EXPECT_EQ(chamadas(), 0);
+    EXPECT_TRUE(QFile::exists(contingencia() + n));
+    EXPECT_TRUE(QFile::exists(dia() + nome(b, u"OK.Xml"_s)));
+    const QStringList l = linhas(b.chave());
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_TRUE(l.first().startsWith(u"ERR K Erro Load XML "_s)) << l.first().toStdString();
+}
