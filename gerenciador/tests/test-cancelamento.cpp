@@ -168,6 +168,13 @@ TEST_F(Cancelamento, EachCancellationAndEachAnswerOfSefaz)
                 sim().push(Service::Autorizacao, Step::delay(2500));
             },
             TDesfecho::EncerraVarredura, { u"CT-CAN-CT.XML"_s }, {}, 1 },
+        { "the store certificate has expired: nothing was judged, everything waits", u"OK-CAN-CT"_s, 1,
+            [&](const NfceBuilder &b) {
+                noDiaOk(b);
+                motor->ACBrNFe1.Configuracoes.Certificados.ArquivoPFX = TestPki::shared().expiredPfx;
+                motor->ACBrNFe1.SSL.DescarregarCertificado();
+            },
+            TDesfecho::EncerraVarredura, { u"OK-CAN-CT.XML"_s, u"OK.Xml"_s }, {}, 0 },
         { "the event's schema is refused: the file waits", u"OK-CAN-CT"_s, 1,
             [&](const NfceBuilder &b) {
                 noDiaOk(b);
@@ -183,6 +190,8 @@ TEST_F(Cancelamento, EachCancellationAndEachAnswerOfSefaz)
         QFile::remove(programa() + u"Log_Gerenciador.Log"_s);
         sim().clearScript();
         motor->ACBrNFe1.Configuracoes.WebServices.TimeOut = 4000;
+        motor->ACBrNFe1.Configuracoes.Certificados.ArquivoPFX = TestPki::shared().storePfx;
+        motor->ACBrNFe1.SSL.DescarregarCertificado();
         const NfceBuilder b = nota(++numero, c.serie);
         if (c.prepara)
             c.prepara(b);
