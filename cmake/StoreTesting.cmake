@@ -20,8 +20,10 @@ function(store_add_test name)
         STORE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
         STORE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         STORE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    set(props LABELS ${T_MODULE}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;QT_LOGGING_RULES=*.debug=false")
+    # gtest_discover_tests flattens a property's list value into further
+    # property names, so ENVIRONMENT carries one variable; the test main sets
+    # the others.
+    set(props LABELS ${T_MODULE} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     if(T_FIXTURES)
         list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
     endif()

@@ -8,6 +8,7 @@
 #include "foundation/ObjetoIni.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/SaveFile.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
 #include "platform/win/Ping.h"
@@ -62,7 +63,7 @@ QString copyBytesOnce(const QString &origem, const QString &destino, bool destin
         if (out.write(buffer.constData(), n) != n)
             return kAcesso;
     }
-    return out.commit() ? kOk : kAcesso;
+    return rtl::commitSaveFile(out) ? kOk : kAcesso;
 }
 
 // No failure kind here is an abort or a memory access fault: anything thrown

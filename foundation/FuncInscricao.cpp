@@ -318,6 +318,11 @@ bool digitosInscricaoConferem(const QString &normalizada, const QString &Uf)
 
 QString calculaDvInscricao(const QString &Inscricao, const QString &Uf)
 {
+    return calculaDvInscricao(Inscricao, Uf, AcertaInscricao);
+}
+
+QString calculaDvInscricao(const QString &Inscricao, const QString &Uf, const EncurtaInscricao &encurta)
+{
     QString t = RemoveSeparadoresMascara(Inscricao);
     if (t.isEmpty())
         t = QStringLiteral("999999");
@@ -326,13 +331,14 @@ QString calculaDvInscricao(const QString &Inscricao, const QString &Uf)
     if (!regra)
         return {};
 
+    const auto ate = [&](int n) { return t.size() > n ? encurta(t, n) : t; };
     if (regra->alternativo == 0) {
-        t = t.size() < regra->tamanho ? ZeroEsquerda(t, regra->tamanho) : AcertaInscricao(t, regra->tamanho);
+        t = t.size() < regra->tamanho ? ZeroEsquerda(t, regra->tamanho) : ate(regra->tamanho);
     } else {
         if (Uf == u"BA")
-            t = AcertaInscricao(t, 9);
+            t = ate(9);
         else if (Uf == u"RN")
-            t = AcertaInscricao(t, 10);
+            t = ate(10);
         if (t.size() != regra->tamanho && t.size() != regra->alternativo) {
             if (Uf == u"BA")
                 avisa(QStringLiteral("Informar a inscrição do estado da Bahia com 8 ou 9 dígitos."));

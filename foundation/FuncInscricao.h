@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // State registrations (inscrição estadual) of the 26 states and the Federal
 // District: check digits by each state's rule, and the state's usual mask.
 namespace TFuncGerais {
@@ -15,6 +17,14 @@ namespace TFuncGerais {
 // a length outside their pair (8/9, 9/10, 9/14) show the state's length message
 // through the dialog seam and give "ERR".
 QString calculaDvInscricao(const QString &Inscricao, const QString &Uf);
+
+// How a text longer than its state's length n is brought to n (the plain check
+// keeps its last n characters, AcertaInscricao).
+using EncurtaInscricao = std::function<QString(const QString &texto, int n)>;
+
+// The same check with another shortening: the rest of the rule, the state's
+// lengths, messages and check digits, is one for every program.
+QString calculaDvInscricao(const QString &Inscricao, const QString &Uf, const EncurtaInscricao &encurta);
 
 // The registration in the state's mask (meant for the output of
 // calculaDvInscricao); "" for an empty text. An unknown code, or a BA, RN or RO

@@ -124,6 +124,11 @@ QString GravaRegistros(const QString &lArq, const QString &lDados)
     return acrescenta(lArq, lDados) ? QString() : kGravarZErro;
 }
 
+QString GravaArquivoInteiro(const QString &wArq, const QStringList &linhas)
+{
+    return rtl::writeTextLines(wArq, linhas) ? kOk : kGravarErro + wArq;
+}
+
 int Joga_Caixas(QStringList &Matriz, const QString &wArq)
 {
     Q_UNUSED(wArq); // the list always comes from the write folder

@@ -31,6 +31,11 @@ QString Grava_Arq_Texto(const QString &lArquivo, const QString &lDados);
 // The same append; "" on success, "ERR.Erro de Acesso. Gravar_Z" on failure.
 QString GravaRegistros(const QString &lArq, const QString &lDados);
 
+// Replaces the whole file with linhas, one record a line (no lines: an empty
+// file), through a temporary file and a rename: a write that fails leaves the
+// old file as it was. "OK", or "ERR.Erro de Acesso." + wArq.
+QString GravaArquivoInteiro(const QString &wArq, const QStringList &linhas);
+
 // Loads the terminal list Gravacao + "PDV.Cnf" (wArq is not used) into entries
 // 0, 1, ... of Matriz, at most Matriz.size() lines, and returns how many were
 // stored: 0 when Gravacao or the list is missing, the lines stored so far when a

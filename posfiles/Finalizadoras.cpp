@@ -1,6 +1,7 @@
 #include "posfiles/Finalizadoras.h"
 
 #include "foundation/FuncArquivos.h"
+#include "foundation/FuncIdentificadores.h"
 #include "foundation/ObjetoIni.h"
 #include "posfiles/ArquivosMestre.h"
 #include "platform/rtl/FileNames.h"
@@ -71,6 +72,30 @@ QString LeFinalizadora(const QString &lArquivo)
     if (!reader.error().isEmpty())
         return TFuncGerais::ErroDeAcesso(lArquivo);
     return QStringLiteral("OK");
+}
+
+QStringList TiposNFCe()
+{
+    return { QStringLiteral("01=Dinheiro"), QStringLiteral("02=Cheque"),
+        QStringLiteral("03=Cartão de Crédito"), QStringLiteral("04=Cartão de Débito"),
+        QStringLiteral("05=Crédito Loja"), QStringLiteral("10=Vale Alimentação"),
+        QStringLiteral("11=Vale Refeição"), QStringLiteral("12=Vale Presente"),
+        QStringLiteral("13=Vale Combustível"), QStringLiteral("99=Outros") };
+}
+
+QStringList RegistrosFixos()
+{
+    return { QStringLiteral("001Dinheiro            01TN00000001"),
+        QStringLiteral("002Cheque              02NN00000002") };
+}
+
+QString Registro(const QString &codigo, const QString &descricao, const QString &tipo, bool troco,
+    bool contraVale, const QString &bin)
+{
+    const QString digitosBin = TFuncGerais::So_NumerosT(bin);
+    return TFuncGerais::ZeroEsquerda(codigo, 3) + TFuncGerais::CompletaBrancosDireita(descricao, 20)
+        + rtl::Copy(tipo, 1, 2) + (troco ? u'T' : u'N') + (contraVale ? u'E' : u'N')
+        + TFuncGerais::ZeroEsquerda(digitosBin, 6) + rtl::Copy(tipo, 1, 2);
 }
 
 } // namespace Finalizadoras

@@ -27,4 +27,20 @@ bool VerificaFinalizadoras();
 // missing, "ERRO de Acesso." + lArquivo when it cannot be read.
 QString LeFinalizadora(const QString &lArquivo);
 
+// The payment-type records of "FIN.Cnf", 35 characters: the code (three
+// digits), the description blank-padded to 20, the NFC-e payment type (two
+// digits), "T"/"N" for change given, "E"/"N" for a voucher issued, the BIN (six
+// digits), the NFC-e type again; a deleted record carries "N" in character 35.
+
+// The NFC-e payment types offered for a record: two digits, "=", the text.
+QStringList TiposNFCe();
+
+// The two records a new "FIN.Cnf" starts with: cash (001) and cheque (002).
+QStringList RegistrosFixos();
+
+// The record of a payment type. codigo is taken as three digits, tipo as the
+// type's two digits; bin's digits are zero-filled to six (none: six zeros).
+QString Registro(const QString &codigo, const QString &descricao, const QString &tipo, bool troco,
+    bool contraVale, const QString &bin);
+
 } // namespace Finalizadoras

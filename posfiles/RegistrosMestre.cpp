@@ -103,21 +103,19 @@ struct Perfil
     QString prefixo; // of the change request files
     QString tabela; // copied from Gravacao to Leitura; empty when the editor copied it
     bool exigeLista; // nothing is published without Gravacao and "PDV.Cnf"
-    bool pedidoAposFalha; // the requests go out even when the copy failed
     QString falhaTexto;
     QString falhaTitulo;
 };
 
 const Perfil &perfil(Cadastro cadastro)
 {
-    static const Perfil operadores { QStringLiteral("OPE-Caixa."), QStringLiteral("OpeSup.Cnf"), true, false,
+    static const Perfil operadores { QStringLiteral("OPE-Caixa."), QStringLiteral("OpeSup.Cnf"), true,
         QStringLiteral("ATENÇÃO: Erro na Geração de Tabela Operadores p/ Leitura"),
         QStringLiteral("CUIDADO: Não consegui mover Arquivo de Operadores") };
-    static const Perfil finalizadoras { QStringLiteral("FIN-Caixa."), QStringLiteral("FIN.Cnf"), false, true,
+    static const Perfil finalizadoras { QStringLiteral("FIN-Caixa."), QStringLiteral("FIN.Cnf"), false,
         QStringLiteral("ATENÇÃO: Erro na Geração de Tabela Finalizadoras p/ Leitura"),
         QStringLiteral("CUIDADO: Não consegui mover Arquivo de Finalizadoras") };
-    static const Perfil permissoes { QStringLiteral("ACE-Caixa."), QString(), true, true, QString(),
-        QString() };
+    static const Perfil permissoes { QStringLiteral("ACE-Caixa."), QString(), true, QString(), QString() };
     switch (cadastro) {
     case Cadastro::Operadores:
         return operadores;
@@ -170,6 +168,22 @@ QString Cancela_Item(const QString &wArq, int nRegistro)
     return gravaNoRegistro(wArq, nRegistro, QByteArrayLiteral("N"), kColunaCancelada, false);
 }
 
+QString CopiaParaLeitura(const QString &tabela)
+{
+    if (ClObjetoIni == nullptr)
+        return kSemConfiguracao;
+    const QString gravacao = pasta(ClObjetoIni->Gravacao);
+    const QString leitura = pasta(ClObjetoIni->Leitura);
+    // An unset folder would take or put the table wherever the process runs.
+    if (gravacao.isEmpty() || leitura.isEmpty())
+        return kPastaNaoConfigurada;
+    // lerArquivoBin writes to a temporary name beside the target in Leitura
+    // and renames it over the old table only when complete: a terminal reading
+    // meanwhile finds the old table or the new one, never none, and a failed
+    // copy leaves the old one.
+    return TFuncGerais::lerArquivoBin(gravacao + tabela, leitura + tabela, TFuncGerais::Programa::Pervista);
+}
+
 QString Grava_Solicitacao(Cadastro cadastro)
 {
     if (ClObjetoIni == nullptr)
@@ -191,31 +205,22 @@ QString Grava_Solicitacao(Cadastro cadastro)
             rtl::deleteFile(leitura + p.prefixo + terminal);
     }
 
-    QString resultado = kOk;
-    bool tabelaNoLugar = true;
     if (!p.tabela.isEmpty()) {
-        // lerArquivoBin writes to a temporary name beside the target in Leitura
-        // and renames it over the old table only when complete: a terminal
-        // reading meanwhile finds the old table or the new one, never none, and
-        // a failed copy leaves the old one.
-        const QString copia = gravacao.isEmpty() || leitura.isEmpty()
-            ? kPastaNaoConfigurada
-            : TFuncGerais::lerArquivoBin(
-                gravacao + p.tabela, leitura + p.tabela, TFuncGerais::Programa::Pervista);
+        const QString copia = CopiaParaLeitura(p.tabela);
         if (copia.startsWith(QLatin1String("ERR"))) {
             TFuncGerais::MensagemNova(p.falhaTexto, p.falhaTitulo);
-            resultado = copia;
-            tabelaNoLugar = false;
+            // A request would announce a table that the terminals do not have:
+            // they keep the old one and are told of no change.
+            return copia;
         }
     }
     if (leitura.isEmpty())
-        return resultado == kOk ? kPastaNaoConfigurada : resultado;
-    if (!tabelaNoLugar && !p.pedidoAposFalha)
-        return resultado;
+        return kPastaNaoConfigurada;
 
     const QDateTime agora = rtl::Now();
     const QString quando
         = rtl::DateToStr(agora.date()) + QLatin1Char('-') + rtl::TimeToStr(agora.time()) + QLatin1Char('-');
+    QString resultado = kOk;
     for (const QString &terminal : terminais) {
         const QString gravado
             = TFuncGerais::Grava_Arq_Texto(leitura + p.prefixo + terminal, quando + terminal);

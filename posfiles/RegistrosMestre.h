@@ -29,15 +29,19 @@ QString Regrava_Item(const QString &wArq, const QString &lRegistro, int nRegistr
 // records are shorter than 35 characters is refused as of a different length.
 QString Cancela_Item(const QString &wArq, int nRegistro);
 
+// Copies the master file `tabela` (a bare name) from Gravacao to Leitura; the
+// copy replaces the old one only when complete. lerArquivoBin's result, or
+// "ERR.Pasta não Configurada" while either folder is not set.
+QString CopiaParaLeitura(const QString &tabela);
+
 // Publishes the editor's table: deletes each listed terminal's old change
-// request in Leitura, copies the table from Gravacao to Leitura (the copy
-// replaces the old one only when complete), and then writes one request per
-// terminal, "dd/mm/yyyy-hh:mm:ss-" + terminal. Only lines of "PDV.Cnf" that are a
-// three-digit number name a terminal. Operators and permissions publish nothing
-// while Gravacao or "PDV.Cnf" is missing; after a failed copy the operator
-// editor's failure message is shown and no request is written, the payment-type
-// editor's message is shown and the requests still go out (the old table stays).
-// "OK", or the first failure's "ERR..." text.
+// request in Leitura, copies the table from Gravacao to Leitura (CopiaParaLeitura),
+// and then writes one request per terminal, "dd/mm/yyyy-hh:mm:ss-" + terminal.
+// Only lines of "PDV.Cnf" that are a three-digit number name a terminal.
+// Operators and permissions publish nothing while Gravacao or "PDV.Cnf" is
+// missing. After a failed copy the editor's failure message is shown and no
+// request is written: the terminals keep the old table and are told of no
+// change. "OK", or the first failure's "ERR..." text.
 QString Grava_Solicitacao(Cadastro cadastro);
 
 } // namespace RegistrosMestre

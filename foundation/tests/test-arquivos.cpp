@@ -10,6 +10,7 @@
 #include "foundation/ObjetoIni.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/win/Ping.h"
+#include "testing/limites/LimiteTamanhoArquivo.h"
 
 using namespace TFuncGerais;
 
@@ -175,6 +176,25 @@ TEST_F(Files, AFailedCopyLeavesAnOlderDestinationAsItWas)
                   Programa::Gerenciador),
         kArquivo);
     EXPECT_EQ(read(QStringLiteral("destino/doc.xml")), "antigo");
+}
+
+TEST_F(Files, ACopyThatDoesNotFitLeavesTheDestinationAsItWas)
+{
+    // As on a full disk: the copy stops at 1000 bytes, in both forms.
+    write(QStringLiteral("origem/OpeSup.Cnf"), QByteArray(3000, 'n'));
+    write(QStringLiteral("destino/OpeSup.Cnf"), "antigo");
+    for (Programa programa : { Programa::Pervista, Programa::Gerenciador }) {
+        QString result;
+        {
+            LimiteTamanhoArquivo limite(1000);
+            ASSERT_TRUE(limite.ativo());
+            result = lerArquivoBin(path(QStringLiteral("origem/OpeSup.Cnf")),
+                path(QStringLiteral("destino/OpeSup.Cnf")), programa);
+        }
+        EXPECT_TRUE(result.startsWith(QLatin1String("ERR"))) << qPrintable(result);
+        EXPECT_EQ(read(QStringLiteral("destino/OpeSup.Cnf")), "antigo");
+        EXPECT_EQ(QDir(path(QStringLiteral("destino"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
 }
 
 TEST_F(Files, AnOriginWithoutFolderPartFailsTheFolderCheck)

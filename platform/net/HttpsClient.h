@@ -55,7 +55,8 @@ struct HttpsSettings
     QList<QSslCertificate> caCertificates;
 
     // The client certificate presented to the server (mutual TLS); a null
-    // certificate sends none.
+    // certificate sends none. localChain, when not empty, is what is presented
+    // instead: the local certificate first, then the CAs above it.
     QSslCertificate localCertificate;
     QSslKey privateKey;
     QList<QSslCertificate> localChain;

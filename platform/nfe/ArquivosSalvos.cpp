@@ -5,6 +5,7 @@
 
 #include "platform/nfe/Soap.h"
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/SaveFile.h"
 
 namespace nfe::arquivos {
 
@@ -42,7 +43,7 @@ QString gravar(const QString &folder, const QString &name, const QByteArray &xml
         return {};
     }
     QSaveFile f(rtl::resolveName(folder, name));
-    if (!f.open(QIODevice::WriteOnly) || f.write(soap::comDeclaracao(xml)) < 0 || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(soap::comDeclaracao(xml)) < 0 || !rtl::commitSaveFile(f)) {
         qWarning("NF-e: cannot write %s", qPrintable(f.fileName()));
         return {};
     }

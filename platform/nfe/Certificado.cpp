@@ -69,6 +69,44 @@ QString commonName(X509 *cert)
     return result;
 }
 
+// The file's other certificates from the store certificate's issuer up, then
+// any that are not on that path, so that a server reads them in the usual order.
+std::vector<std::shared_ptr<X509>> emOrdem(X509 *cert, STACK_OF(X509) * chain)
+{
+    std::vector<X509 *> resto;
+    for (int i = 0; i < sk_X509_num(chain); ++i)
+        resto.push_back(sk_X509_value(chain, i));
+    sk_X509_free(chain); // the certificates now belong to `resto`
+    std::vector<std::shared_ptr<X509>> ordem;
+    X509 *atual = cert;
+    for (bool achou = true; achou && !resto.empty();) {
+        achou = false;
+        for (auto it = resto.begin(); it != resto.end(); ++it) {
+            if (X509_check_issued(*it, atual) != X509_V_OK)
+                continue;
+            atual = *it;
+            ordem.emplace_back(*it, X509_free);
+            resto.erase(it);
+            achou = X509_check_issued(atual, atual) != X509_V_OK; // a root ends the path
+            break;
+        }
+    }
+    for (X509 *c : resto)
+        ordem.emplace_back(c, X509_free);
+    return ordem;
+}
+
+QByteArray derDe(X509 *cert)
+{
+    unsigned char *buf = nullptr;
+    const int len = i2d_X509(cert, &buf);
+    if (len <= 0)
+        return {};
+    QByteArray result(reinterpret_cast<char *>(buf), len);
+    OPENSSL_free(buf);
+    return result;
+}
+
 QString digitsOnly(const QString &s)
 {
     QString d;
@@ -142,15 +180,16 @@ Certificado::Leitura Certificado::tryPkcs12(
     STACK_OF(X509) *chain = nullptr;
     const int ok = PKCS12_parse(p12, password.constData(), &key, &cert, &chain);
     PKCS12_free(p12);
-    sk_X509_pop_free(chain, X509_free);
     ERR_clear_error();
     if (ok != 1 || !key || !cert) {
         EVP_PKEY_free(key);
         X509_free(cert);
+        sk_X509_pop_free(chain, X509_free);
         return ok != 1 ? Leitura::SenhaIncorreta : Leitura::Invalido;
     }
     out.m_key.reset(key, EVP_PKEY_free);
     out.m_cert.reset(cert, X509_free);
+    out.m_cadeia = emOrdem(cert, chain);
     return Leitura::Ok;
 }
 
@@ -204,15 +243,15 @@ bool Certificado::expirado(const QDateTime &nowUtc) const
 
 QByteArray Certificado::der() const
 {
-    if (!m_cert)
-        return {};
-    unsigned char *buf = nullptr;
-    const int len = i2d_X509(m_cert.get(), &buf);
-    if (len <= 0)
-        return {};
-    QByteArray result(reinterpret_cast<char *>(buf), len);
-    OPENSSL_free(buf);
-    return result;
+    return m_cert ? derDe(m_cert.get()) : QByteArray();
+}
+
+QList<QByteArray> Certificado::cadeiaDer() const
+{
+    QList<QByteArray> out;
+    for (const auto &c : m_cadeia)
+        out << derDe(c.get());
+    return out;
 }
 
 QByteArray Certificado::pem() const
@@ -241,8 +280,12 @@ QByteArray Certificado::toPkcs12(const QByteArray &password) const
 {
     if (!m_cert || !m_key)
         return {};
-    PKCS12 *p12 = PKCS12_create(password.constData(), "certificado", m_key.get(), m_cert.get(), nullptr,
+    STACK_OF(X509) *cadeia = sk_X509_new_null();
+    for (const auto &c : m_cadeia)
+        sk_X509_push(cadeia, c.get());
+    PKCS12 *p12 = PKCS12_create(password.constData(), "certificado", m_key.get(), m_cert.get(), cadeia,
         NID_aes_256_cbc, NID_aes_256_cbc, PKCS12_DEFAULT_ITER, PKCS12_DEFAULT_ITER, 0);
+    sk_X509_free(cadeia); // the certificates stay ours
     if (!p12) {
         ERR_clear_error();
         throw EACBrNFeException(QStringLiteral("Falha ao gravar o Certificado Digital"));

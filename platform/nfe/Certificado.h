@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <openssl/types.h>
@@ -33,7 +35,8 @@ public:
     Certificado() = default;
 
     // Throws EACBrNFeException when the data is not a PKCS#12 or the password is
-    // wrong (the text says which); the chain in the file is ignored.
+    // wrong (the text says which). The other certificates the file carries (the
+    // CAs above the store's) are kept as its chain.
     static Certificado fromPkcs12(const QByteArray &pkcs12, const QByteArray &password);
     // The same, telling the two failures apart without an exception.
     enum class Leitura { Ok, SenhaIncorreta, Invalido };
@@ -49,12 +52,17 @@ public:
     QByteArray pem() const;
     QByteArray chavePem() const; // unencrypted PKCS#8 PEM, for callers that need a file (tests)
 
-    // A modern PKCS#12 (AES-256, PBKDF2) holding just this certificate and its key.
+    // The chain the file carried, DER, from the store certificate's issuer up:
+    // a server that does not hold the intermediate CAs needs them to trust it.
+    QList<QByteArray> cadeiaDer() const;
+
+    // A modern PKCS#12 (AES-256, PBKDF2) holding this certificate, its key and its chain.
     QByteArray toPkcs12(const QByteArray &password) const;
 
 private:
     std::shared_ptr<EVP_PKEY> m_key;
     std::shared_ptr<X509> m_cert;
+    std::vector<std::shared_ptr<X509>> m_cadeia;
 };
 
 // Serial numbers compare without case, separators or leading zeros.

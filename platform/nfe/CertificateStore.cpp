@@ -8,6 +8,7 @@
 #include "platform/nfe/Falhas.h"
 #include "platform/nfe/NFeException.h"
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/SaveFile.h"
 
 namespace nfe {
 
@@ -35,7 +36,7 @@ bool writeOwnerOnly(const QString &path, const QByteArray &data)
     f.setPermissions(kOwnerFile);
     if (f.write(data) != data.size())
         return false;
-    return f.commit() && QFile::setPermissions(path, kOwnerFile);
+    return rtl::commitSaveFile(f) && QFile::setPermissions(path, kOwnerFile);
 }
 
 QStringList pkcs12Files(const QString &folder)

@@ -11,12 +11,14 @@
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/Falhas.h"
 #include "platform/nfe/NFeException.h"
+#include "platform/nfe/RespostaSefaz.h"
 #include "platform/nfe/SchemaValidator.h"
 #include "platform/nfe/SSL.h"
 #include "platform/nfe/TabelaServicos.h"
 #include "platform/nfe/TextoSefaz.h"
 #include "platform/nfe/XmlDocument.h"
 #include "platform/nfe/XmlSigner.h"
+#include "platform/rtl/SaveFile.h"
 #include "platform/rtl/Strings.h"
 
 using namespace nfe;
@@ -208,16 +210,17 @@ void NotaFiscal::extract()
     n.urlChave = childText(supl, "urlChave").trimmed();
 
     if (!m_protocolo.isEmpty()) {
+        // SEFAZ's protocol, whatever prefix its server gave the namespace.
         XmlDocument prot = XmlDocument::parse(m_protocolo);
-        xmlNodePtr inf = firstChild(prot.root(), "infProt");
-        n.procNFe.tpAmb = toInt(childText(inf, "tpAmb"));
-        n.procNFe.verAplic = childText(inf, "verAplic");
-        n.procNFe.chNFe = childText(inf, "chNFe");
-        n.procNFe.dhRecbto = lerDataHoraUTC(childText(inf, "dhRecbto"));
-        n.procNFe.nProt = childText(inf, "nProt");
-        n.procNFe.digVal = childText(inf, "digVal");
-        n.procNFe.cStat = toInt(childText(inf, "cStat"));
-        n.procNFe.xMotivo = childText(inf, "xMotivo");
+        xmlNodePtr inf = resposta::filho(prot.root(), "infProt");
+        n.procNFe.tpAmb = toInt(resposta::texto(inf, "tpAmb"));
+        n.procNFe.verAplic = resposta::texto(inf, "verAplic");
+        n.procNFe.chNFe = resposta::texto(inf, "chNFe");
+        n.procNFe.dhRecbto = lerDataHoraUTC(resposta::texto(inf, "dhRecbto"));
+        n.procNFe.nProt = resposta::texto(inf, "nProt");
+        n.procNFe.digVal = resposta::texto(inf, "digVal");
+        n.procNFe.cStat = toInt(resposta::texto(inf, "cStat"));
+        n.procNFe.xMotivo = resposta::texto(inf, "xMotivo");
         Processada = cStatAutorizado(n.procNFe.cStat);
     }
     NFe = n;
@@ -415,13 +418,14 @@ QByteArray NotaFiscal::XML()
 void NotaFiscal::AnexarProtocolo(const QByteArray &protNFe)
 {
     const QByteArray text = protNFe.trimmed();
-    // A fragment cut from an answer may rely on its parent's namespace.
+    // A protNFe cut by text from an answer in the default namespace relies on
+    // its parent's declaration.
     QByteArray parseable = text;
-    if (!text.contains("xmlns"))
+    if (text.startsWith("<protNFe") && !text.contains("xmlns"))
         parseable = "<protNFe xmlns=\"" + QByteArray(kNfeNamespace) + "\""
             + text.mid(qsizetype(qstrlen("<protNFe")));
     XmlDocument doc = XmlDocument::parse(parseable);
-    if (localName(doc.root()) != u"protNFe" || !firstChild(doc.root(), "infProt"))
+    if (!resposta::eh(doc.root(), "protNFe") || !resposta::filho(doc.root(), "infProt"))
         throw EACBrNFeException(QStringLiteral("Protocolo da NF-e inválido: protNFe esperado"));
     m_protocolo = serialize(doc.doc(), doc.root());
     m_protocoloNovo = true;
@@ -457,7 +461,7 @@ bool NotaFiscal::GravarXML(const QString &nomeArquivo, const QString &pathArquiv
     }
     const QByteArray bytes = XML();
     QSaveFile f(target);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !rtl::commitSaveFile(f))
         throw EACBrNFeException(QStringLiteral("Não foi possível gravar o XML em ") + target);
     return true;
 }

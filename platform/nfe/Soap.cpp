@@ -7,6 +7,7 @@
 
 #include "platform/nfe/Falhas.h"
 #include "platform/nfe/NFeException.h"
+#include "platform/nfe/RespostaSefaz.h"
 #include "platform/nfe/SSL.h"
 #include "platform/nfe/TabelaServicos.h"
 #include "platform/rtl/FileNames.h"
@@ -92,6 +93,13 @@ net::HttpsSettings transporte(const Contexto &c)
     const TWebServicesConf &ws = c.configuracoes.WebServices;
     net::HttpsSettings s;
     s.localCertificate = QSslCertificate(cert.der(), QSsl::Der);
+    // An e-CNPJ sits under intermediate CAs that a server may not hold: the
+    // chain the certificate file carries goes along.
+    if (!cert.cadeiaDer().isEmpty()) {
+        s.localChain << s.localCertificate;
+        for (const QByteArray &der : cert.cadeiaDer())
+            s.localChain << QSslCertificate(der, QSsl::Der);
+    }
     const QByteArray keyPem = cert.chavePem();
     s.privateKey = QSslKey(keyPem, QSsl::Rsa, QSsl::Pem);
     if (s.privateKey.isNull())
@@ -154,11 +162,12 @@ Resposta chamar(
     } catch (const EACBrNFeException &e) {
         throw EACBrNFeException(falhas::respostaInvalida(nome, e.message()));
     }
-    out.ret = findDescendant(out.doc.root(), s.raizResposta);
+    out.ret = resposta::descendente(out.doc.root(), s.raizResposta);
     if (!out.ret)
         throw EACBrNFeException(
             falhas::respostaSem(nome, QString::fromLatin1(s.raizResposta), textoFault(out.doc.root())));
-    out.xml = serialize(out.doc.doc(), out.ret);
+    out.xml = resposta::fragmento(out.ret, out.ret);
+    out.padrao = resposta::textoPadrao(out.ret, out.ret);
     return out;
 }
 

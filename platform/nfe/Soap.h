@@ -53,8 +53,9 @@ struct Contexto
 struct Resposta
 {
     XmlDocument doc;
-    xmlNodePtr ret = nullptr; // the answer's root element (retEnviNFe...)
-    QByteArray xml; // that element serialised alone
+    xmlNodePtr ret = nullptr; // the answer's element (retEnviNFe...), of SEFAZ's namespace
+    QByteArray xml; // that element alone, with the namespaces in scope declared on it
+    QByteArray padrao; // the same in the default namespace, unprefixed: RetornoWS
 };
 
 // One SEFAZ call at a time per thread: a timer that fires while a call waits

@@ -8,6 +8,7 @@
 #include "platform/nfe/Inutilizacao.h"
 #include "platform/nfe/NFeException.h"
 #include "platform/nfe/NotaFiscal.h"
+#include "platform/nfe/RespostaSefaz.h"
 #include "platform/nfe/SSL.h"
 #include "platform/nfe/SchemaValidator.h"
 #include "platform/nfe/Soap.h"
@@ -25,12 +26,12 @@ namespace {
 
 int inteiro(xmlNodePtr parent, const char *name)
 {
-    return childText(parent, name).trimmed().toInt();
+    return resposta::texto(parent, name).trimmed().toInt();
 }
 
 QDateTime dataHora(xmlNodePtr parent, const char *name)
 {
-    return lerDataHoraUTC(childText(parent, name));
+    return lerDataHoraUTC(resposta::texto(parent, name));
 }
 
 // With Visualizar on, the component shows its own summary of SEFAZ's answer.
@@ -57,22 +58,21 @@ QString chaveDe(const NotaFiscal &n)
 // whether there was one). True when the first note was authorised. A protocol
 // of another key says nothing of the note: taking it would file the note as
 // authorised without its protocol.
-bool anexarProtocolos(
-    TNotasFiscais &notas, xmlNodePtr ret, xmlDocPtr doc, TNFeRecepcao &env, bool &encontrada)
+bool anexarProtocolos(TNotasFiscais &notas, xmlNodePtr ret, TNFeRecepcao &env, bool &encontrada)
 {
     encontrada = false;
     bool primeiraAutorizada = false;
     const QString primeiraChave = notas.Count() > 0 ? chaveDe(notas.Items[0]) : QString();
     for (xmlNodePtr p = ret ? ret->children : nullptr; p; p = p->next) {
-        if (p->type != XML_ELEMENT_NODE || localName(p) != u"protNFe")
+        if (!resposta::eh(p, "protNFe"))
             continue;
-        xmlNodePtr inf = firstChild(p, "infProt");
-        const QString chave = childText(inf, "chNFe").trimmed();
+        xmlNodePtr inf = resposta::filho(p, "infProt");
+        const QString chave = resposta::texto(inf, "chNFe").trimmed();
         const int cStat = inteiro(inf, "cStat");
         const bool autorizada = cStatAutorizado(cStat);
         if (!encontrada && chave == primeiraChave) {
             env.cStat = cStat;
-            env.xMotivo = childText(inf, "xMotivo");
+            env.xMotivo = resposta::texto(inf, "xMotivo");
             primeiraAutorizada = autorizada;
             encontrada = true;
         }
@@ -81,7 +81,7 @@ bool anexarProtocolos(
         for (int i = 0; i < notas.Count(); ++i) {
             NotaFiscal &n = notas.Items[i];
             if (chaveDe(n) == chave)
-                n.AnexarProtocolo(serialize(doc, p));
+                n.AnexarProtocolo(resposta::fragmento(p, ret));
         }
     }
     return primeiraAutorizada;
@@ -112,17 +112,17 @@ void consultarChave(
     arquivos::salvar(c.configuracoes, arquivos::pastaSalvar(c.configuracoes), key + u"-sit.XML"_s, r.xml);
 
     con.cStat = inteiro(r.ret, "cStat");
-    con.XMotivo = childText(r.ret, "xMotivo");
-    con.RetornoWS = QString::fromUtf8(r.xml);
-    if (xmlNodePtr prot = firstChild(r.ret, "protNFe")) {
-        xmlNodePtr inf = firstChild(prot, "infProt");
-        con.protNFe = serialize(r.doc.doc(), prot);
-        con.Protocolo = childText(inf, "nProt").trimmed();
-        con.digVal = childText(inf, "digVal").trimmed();
+    con.XMotivo = resposta::texto(r.ret, "xMotivo");
+    con.RetornoWS = QString::fromUtf8(r.padrao);
+    if (xmlNodePtr prot = resposta::filho(r.ret, "protNFe")) {
+        xmlNodePtr inf = resposta::filho(prot, "infProt");
+        con.protNFe = resposta::fragmento(prot, r.ret);
+        con.Protocolo = resposta::texto(inf, "nProt").trimmed();
+        con.digVal = resposta::texto(inf, "digVal").trimmed();
         con.dhRecbto = dataHora(inf, "dhRecbto");
     }
-    visualizar(c.configuracoes, con.cStat, con.XMotivo, childText(r.ret, "verAplic"), inteiro(r.ret, "cUF"),
-        dataHora(r.ret, "dhRecbto"));
+    visualizar(c.configuracoes, con.cStat, con.XMotivo, resposta::texto(r.ret, "verAplic"),
+        inteiro(r.ret, "cUF"), dataHora(r.ret, "dhRecbto"));
     // An unserved query says nothing of the note: the cancellation road would
     // otherwise file its event as without protocol, for good.
     if (cStatNaoAtendido(con.cStat))
@@ -174,8 +174,8 @@ soap::Resposta consultarRecibo(
         arquivos::salvar(
             c.configuracoes, arquivos::pastaSalvar(c.configuracoes), recibo + u"-pro-rec.XML"_s, r.xml);
         ret.cStat = inteiro(r.ret, "cStat");
-        ret.xMotivo = childText(r.ret, "xMotivo");
-        ret.RetornoWS = r.xml;
+        ret.xMotivo = resposta::texto(r.ret, "xMotivo");
+        ret.RetornoWS = r.padrao;
         if (ret.cStat != 105)
             return r;
     }
@@ -242,14 +242,14 @@ bool TNFeStatusServico::Executar()
     guarda(arquivos::salvar(
         c.configuracoes, arquivos::pastaSalvar(c.configuracoes), hora + u"-sta.xml"_s, r.xml));
     cStat = inteiro(r.ret, "cStat");
-    xMotivo = childText(r.ret, "xMotivo");
-    verAplic = childText(r.ret, "verAplic");
+    xMotivo = resposta::texto(r.ret, "xMotivo");
+    verAplic = resposta::texto(r.ret, "verAplic");
     cUF = inteiro(r.ret, "cUF");
     tpAmb = inteiro(r.ret, "tpAmb");
     dhRecbto = dataHora(r.ret, "dhRecbto");
     TMed = inteiro(r.ret, "tMed");
-    xObs = childText(r.ret, "xObs");
-    RetornoWS = r.xml;
+    xObs = resposta::texto(r.ret, "xObs");
+    RetornoWS = r.padrao;
     visualizar(c.configuracoes, cStat, xMotivo, verAplic, cUF, dhRecbto);
     return true;
 }
@@ -271,18 +271,18 @@ void TWebServices::Inutiliza(const QString &CNPJ, const QString &AJustificativa,
     const soap::Resposta r = soap::chamar(c, transp, soap::kInutilizacao, pedido);
     arquivos::salvar(c.configuracoes, arquivos::pastaInu(c.configuracoes), base + u"-inu.xml"_s, r.xml);
 
-    xmlNodePtr inf = firstChild(r.ret, "infInut");
+    xmlNodePtr inf = resposta::filho(r.ret, "infInut");
     if (!inf)
         inf = r.ret;
     Inutilizacao.ID = id;
     Inutilizacao.cStat = inteiro(inf, "cStat");
-    Inutilizacao.xMotivo = childText(inf, "xMotivo");
+    Inutilizacao.xMotivo = resposta::texto(inf, "xMotivo");
     Inutilizacao.dhRecbto = dataHora(inf, "dhRecbto");
-    Inutilizacao.Protocolo = childText(inf, "nProt").trimmed();
-    Inutilizacao.verAplic = childText(inf, "verAplic");
+    Inutilizacao.Protocolo = resposta::texto(inf, "nProt").trimmed();
+    Inutilizacao.verAplic = resposta::texto(inf, "verAplic");
     Inutilizacao.cUF = inteiro(inf, "cUF");
     Inutilizacao.tpAmb = inteiro(inf, "tpAmb");
-    Inutilizacao.RetornoWS = r.xml;
+    Inutilizacao.RetornoWS = r.padrao;
     visualizar(c.configuracoes, Inutilizacao.cStat, Inutilizacao.xMotivo, Inutilizacao.verAplic,
         Inutilizacao.cUF, Inutilizacao.dhRecbto);
 
@@ -333,26 +333,26 @@ void TWebServices::enviarLote(TNotasFiscais &notas, const QString &ALote, bool S
 
     TNFeRecepcao &env = Enviar;
     env.cStat = inteiro(r.ret, "cStat");
-    env.xMotivo = childText(r.ret, "xMotivo");
-    env.verAplic = childText(r.ret, "verAplic");
+    env.xMotivo = resposta::texto(r.ret, "xMotivo");
+    env.verAplic = resposta::texto(r.ret, "verAplic");
     env.cUF = inteiro(r.ret, "cUF");
     env.dhRecbto = dataHora(r.ret, "dhRecbto");
-    env.RetornoWS = r.xml;
+    env.RetornoWS = r.padrao;
     visualizar(m_configuracoes, env.cStat, env.xMotivo, env.verAplic, env.cUF, env.dhRecbto);
 
     bool autorizada = false;
     bool comProtocolo = false;
     if (env.cStat == 103) {
-        env.Recibo = childText(firstChild(r.ret, "infRec"), "nRec").trimmed();
+        env.Recibo = resposta::texto(resposta::filho(r.ret, "infRec"), "nRec").trimmed();
         // The receipt names saved files and goes into the next message: digits only.
         if (env.Recibo.size() > 15 || !rtl::allAsciiDigits(env.Recibo))
             throw EACBrNFeException(falhas::reciboInvalido());
         const soap::Resposta rr = consultarRecibo(c, transp, Retorno, env.Recibo);
         env.cStat = Retorno.cStat;
         env.xMotivo = Retorno.xMotivo;
-        autorizada = anexarProtocolos(notas, rr.ret, rr.doc.doc(), env, comProtocolo);
+        autorizada = anexarProtocolos(notas, rr.ret, env, comProtocolo);
     } else {
-        autorizada = anexarProtocolos(notas, r.ret, r.doc.doc(), env, comProtocolo);
+        autorizada = anexarProtocolos(notas, r.ret, env, comProtocolo);
     }
     if (autorizada)
         return;
@@ -385,7 +385,7 @@ void TWebServices::consultarNota(TNotasFiscais &notas, const QString &AChave)
 
     if (!con.protNFe.isEmpty()) {
         const XmlDocument prot = XmlDocument::parse(con.protNFe);
-        const int cStatProt = inteiro(firstChild(prot.root(), "infProt"), "cStat");
+        const int cStatProt = inteiro(resposta::filho(prot.root(), "infProt"), "cStat");
         if (nota && cStatAutorizado(cStatProt)) {
             const QString local = digestValue(XmlDocument::parse(nota->XMLAssinado()).root());
             if (!con.digVal.isEmpty() && local != con.digVal)
@@ -414,31 +414,31 @@ void TWebServices::enviarEventos(TEventoNFe &eventos, int idLote)
     arquivos::salvar(m_configuracoes, arquivos::pastaEvento(m_configuracoes), lote + u"-eve.XML"_s, r.xml);
 
     TRetEventoNFe &ret = EnvEvento.EventoRetorno;
-    EnvEvento.RetornoWS = r.xml;
-    ret.idLote = childText(r.ret, "idLote");
+    EnvEvento.RetornoWS = r.padrao;
+    ret.idLote = resposta::texto(r.ret, "idLote");
     ret.tpAmb = inteiro(r.ret, "tpAmb");
-    ret.verAplic = childText(r.ret, "verAplic");
+    ret.verAplic = resposta::texto(r.ret, "verAplic");
     ret.cOrgao = inteiro(r.ret, "cOrgao");
     ret.cStat = inteiro(r.ret, "cStat");
-    ret.xMotivo = childText(r.ret, "xMotivo");
+    ret.xMotivo = resposta::texto(r.ret, "xMotivo");
     for (xmlNodePtr e = r.ret->children; e; e = e->next) {
-        if (e->type != XML_ELEMENT_NODE || localName(e) != u"retEvento")
+        if (!resposta::eh(e, "retEvento"))
             continue;
-        xmlNodePtr inf = firstChild(e, "infEvento");
+        xmlNodePtr inf = resposta::filho(e, "infEvento");
         TRetEventoItem item;
         TRetInfEvento &ri = item.RetInfEvento;
         ri.tpAmb = inteiro(inf, "tpAmb");
-        ri.verAplic = childText(inf, "verAplic");
+        ri.verAplic = resposta::texto(inf, "verAplic");
         ri.cOrgao = inteiro(inf, "cOrgao");
         ri.cStat = inteiro(inf, "cStat");
-        ri.xMotivo = childText(inf, "xMotivo");
-        ri.chNFe = childText(inf, "chNFe").trimmed();
-        ri.tpEvento = childText(inf, "tpEvento").trimmed();
-        ri.xEvento = childText(inf, "xEvento");
+        ri.xMotivo = resposta::texto(inf, "xMotivo");
+        ri.chNFe = resposta::texto(inf, "chNFe").trimmed();
+        ri.tpEvento = resposta::texto(inf, "tpEvento").trimmed();
+        ri.xEvento = resposta::texto(inf, "xEvento");
         ri.nSeqEvento = inteiro(inf, "nSeqEvento");
         ri.dhRegEvento = dataHora(inf, "dhRegEvento");
-        ri.nProt = childText(inf, "nProt").trimmed();
-        ri.XML = serialize(r.doc.doc(), e);
+        ri.nProt = resposta::texto(inf, "nProt").trimmed();
+        ri.XML = resposta::fragmento(e, r.ret);
         ret.retEvento << item;
     }
     visualizar(m_configuracoes, ret.cStat, ret.xMotivo, ret.verAplic, ret.cOrgao, QDateTime(), u"1.00"_s);

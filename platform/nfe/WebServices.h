@@ -13,6 +13,12 @@
 // certificate and schema failures keep their words, and SEFAZ's refusals give
 // its own reason (xMotivo).
 //
+// Answers are read by SEFAZ's namespace and local name, whatever prefix the
+// server gives it. Each RetornoWS holds the answer element as the default
+// namespace writes it (the roads cut it by text); a protocol, event answer or
+// answer kept in a file declares on itself the namespaces in scope where it
+// was cut, so it parses alone and never changes the signature next to it.
+//
 // With Geral.Salvar the messages are kept in the save folders: the lot
 // "<lote>-env-lot.XML"/"<lote>-pro-lot.XML", the status query
 // "<key>-ped-sit.XML"/"<key>-sit.XML", the event "<lote>-ped-eve.XML",

@@ -1,6 +1,7 @@
 #include "platform/rtl/TextFile.h"
 
 #include "platform/rtl/FileNames.h"
+#include "platform/rtl/SaveFile.h"
 #include "platform/rtl/Win1252.h"
 
 #include <QSaveFile>
@@ -163,15 +164,26 @@ TextReadResult readTextLines(const QString &path)
 bool appendTextLine(const QString &path, const QString &line, QString *error)
 {
     QFile file(resolvePath(path));
+    const bool existed = file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         if (error)
             *error = fileError(path, file.errorString());
         return false;
     }
+    const qint64 before = file.size();
     const QByteArray bytes = encodeWin1252(line) + "\r\n";
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         if (error)
             *error = fileError(path, file.errorString());
+        // A line cut short (a full disk) would be glued to the next one: the
+        // file goes back to what it was, or away when this append made it.
+        // The unwritten rest stays in the file's buffer, which a resize of
+        // the open file would try to flush first: the file is cut by name.
+        file.close();
+        if (existed)
+            QFile::resize(file.fileName(), before);
+        else
+            QFile::remove(file.fileName());
         return false;
     }
     file.close();
@@ -204,7 +216,7 @@ bool writeTextLines(
         file.cancelWriting();
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (file.write(bytes) != bytes.size() || !commitSaveFile(file)) {
         if (error)
             *error = fileError(path, file.errorString());
         return false;

@@ -165,6 +165,24 @@ TEST_F(ArquivosMestre, ReportsAFailedAppend)
         Grava_Arq_Texto(raiz() + u"gravacao"_s, u"x"_s), u"ERR.Erro de Acesso."_s + raiz() + u"gravacao"_s);
 }
 
+TEST_F(ArquivosMestre, RewritesAWholeFile)
+{
+    // Found whatever the case of its name; an empty list leaves an empty file.
+    const QString arquivo = gravacao() + u"OpeSup.Cnf"_s;
+    grava(arquivo, "VELHA1\r\nVELHA2\r\nVELHA3\r\n");
+    EXPECT_EQ(GravaArquivoInteiro(gravacao() + u"opesup.cnf"_s, { u"NOVA1"_s, u"Créd"_s }), u"OK"_s);
+    EXPECT_EQ(le(arquivo),
+        "NOVA1\r\nCr\xE9"
+        "d\r\n");
+    EXPECT_EQ(GravaArquivoInteiro(arquivo, {}), u"OK"_s);
+    EXPECT_EQ(le(arquivo), QByteArray());
+    EXPECT_EQ(nomes(gravacao()), QStringList { u"OpeSup.Cnf"_s });
+
+    // A write that cannot be made names the file.
+    const QString semPasta = raiz() + u"naoexiste/OpeSup.Cnf"_s;
+    EXPECT_EQ(GravaArquivoInteiro(semPasta, { u"x"_s }), u"ERR.Erro de Acesso."_s + semPasta);
+}
+
 TEST_F(ArquivosMestre, JogaCaixasReadsTheListOfTheWriteFolderIntoTheArray)
 {
     grava(gravacao() + u"pdv.cnf"_s, "001\r\n002\r\n003\r\n");

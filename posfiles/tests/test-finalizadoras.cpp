@@ -104,3 +104,31 @@ TEST_F(TabelaFinalizadoras, LeFinalizadoraFillsNoMoreThanTheTableHolds)
     EXPECT_EQ(LeFinalizadora(leitura() + u"Nada.Cnf"_s), u"ERR.Não Encontrado"_s);
     EXPECT_EQ(Public_VetFin, (QStringList { QString(), u"001"_s, u"002"_s }));
 }
+
+TEST(RegistroFinalizadora, BuildsTheThirtyFiveCharacterRecord)
+{
+    struct Caso
+    {
+        QString codigo, descricao, tipo;
+        bool troco, contraVale;
+        QString bin, registro;
+    } casos[] = {
+        { u"003"_s, u"VALE REFEICAO"_s, u"11=Vale Refeição"_s, true, false, u"123"_s,
+            u"003VALE REFEICAO       11TN00012311"_s },
+        { u"7"_s, u"CARTAO"_s, u"03=Cartão de Crédito"_s, false, true, QString(),
+            u"007CARTAO              03NE00000003"_s },
+        { u"099"_s, u"OUTROS MEIOS DE PAGAMENTO"_s, u"99=Outros"_s, true, true, u"654321"_s,
+            u"099OUTROS MEIOS DE PAGA99TE65432199"_s },
+    };
+    for (const Caso &c : casos) {
+        const QString r = Registro(c.codigo, c.descricao, c.tipo, c.troco, c.contraVale, c.bin);
+        EXPECT_EQ(r, c.registro);
+        EXPECT_EQ(r.size(), 35);
+    }
+    EXPECT_EQ(RegistrosFixos(),
+        (QStringList { u"001Dinheiro            01TN00000001"_s, u"002Cheque              02NN00000002"_s }));
+    const QStringList tipos = TiposNFCe();
+    ASSERT_EQ(tipos.size(), 10);
+    EXPECT_EQ(tipos.first(), u"01=Dinheiro"_s);
+    EXPECT_EQ(tipos.last(), u"99=Outros"_s);
+}

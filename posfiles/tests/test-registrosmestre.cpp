@@ -239,12 +239,11 @@ TEST_F(Publicacao, AFailedCopyKeepsTheOldTable)
     EXPECT_EQ(nomes(leitura()), (QStringList { u"FIN.Cnf"_s, u"OpeSup.Cnf"_s }));
     EXPECT_EQ(le(leitura() + u"OpeSup.Cnf"_s), "velha ope\r\n");
 
-    // Payment types: the requests go out all the same, to the old table.
+    // Payment types the same: no request announces a table that did not arrive.
+    grava(leitura() + u"FIN-Caixa.002"_s, "01/01/2026-00:00:00-002\r\n");
     EXPECT_TRUE(Grava_Solicitacao(Cadastro::Finalizadoras).startsWith(u"ERR"_s));
-    EXPECT_EQ(nomes(leitura()),
-        (QStringList { u"FIN-Caixa.001"_s, u"FIN-Caixa.002"_s, u"FIN.Cnf"_s, u"OpeSup.Cnf"_s }));
+    EXPECT_EQ(nomes(leitura()), (QStringList { u"FIN.Cnf"_s, u"OpeSup.Cnf"_s }));
     EXPECT_EQ(le(leitura() + u"FIN.Cnf"_s), "velha fin\r\n");
-    EXPECT_EQ(le(leitura() + u"FIN-Caixa.002"_s), pedido("002"));
 
     ASSERT_EQ(m_dialogos.shown.size(), 2);
     EXPECT_EQ(m_dialogos.shown[0].kind, RecordingDialogs::Shown::Information);

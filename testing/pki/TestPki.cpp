@@ -75,6 +75,11 @@ commonName = supplied
 basicConstraints = critical, CA:TRUE
 keyUsage = critical, keyCertSign, cRLSign
 subjectKeyIdentifier = hash
+[ intermediate_ext ]
+basicConstraints = critical, CA:TRUE, pathlen:0
+keyUsage = critical, keyCertSign, cRLSign
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid
 [ ecnpj_ext ]
 basicConstraints = critical, CA:FALSE
 keyUsage = critical, digitalSignature, nonRepudiation, keyEncipherment
@@ -109,15 +114,20 @@ public:
 
     void makeCa(const QString &name, const QString &subject)
     {
-        QDir(m_dir).mkpath(name + QStringLiteral("-issued"));
-        writeFile(path(name + QStringLiteral("-index.txt")), {});
-        writeFile(path(name + QStringLiteral("-serial")), randomSerial().toLatin1() + '\n');
-        writeFile(
-            path(name + QStringLiteral(".cnf")), QString::fromLatin1(caConfig).arg(name, m_cnpj).toUtf8());
+        prepareCa(name);
         openssl(m_dir,
             { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "3650", "-keyout",
                 name + ".key", "-out", name + ".pem", "-subj", subject, "-config", name + ".cnf",
                 "-extensions", "ca_ext" });
+    }
+
+    // A CA issued by `parent`, which issues certificates in its turn.
+    void makeIntermediateCa(const QString &parent, const QString &name, const QString &subject)
+    {
+        prepareCa(name);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        issue(
+            parent, name, subject, QStringLiteral("intermediate_ext"), now.addDays(-400), now.addDays(3650));
     }
 
     // Issues `name`.pem / `name`.key from the CA `ca`, valid between the two times.
@@ -138,10 +148,11 @@ public:
         return serial;
     }
 
-    void pfx(const QString &name, const QString &caName, const QString &password, bool legacy)
+    // `chainFile` holds the CAs above the certificate, as a store's export carries them.
+    void pfx(const QString &name, const QString &chainFile, const QString &password, bool legacy)
     {
         QStringList args { "pkcs12", "-export", "-inkey", name + ".key", "-in", name + ".pem", "-certfile",
-            caName + ".pem", "-name", name, "-passout", "pass:" + password, "-out",
+            chainFile, "-name", name, "-passout", "pass:" + password, "-out",
             name + (legacy ? "-legacy.pfx" : ".pfx") };
         if (legacy)
             args << "-legacy";
@@ -149,6 +160,15 @@ public:
     }
 
 private:
+    void prepareCa(const QString &name)
+    {
+        QDir(m_dir).mkpath(name + QStringLiteral("-issued"));
+        writeFile(path(name + QStringLiteral("-index.txt")), {});
+        writeFile(path(name + QStringLiteral("-serial")), randomSerial().toLatin1() + '\n');
+        writeFile(
+            path(name + QStringLiteral(".cnf")), QString::fromLatin1(caConfig).arg(name, m_cnpj).toUtf8());
+    }
+
     QString m_dir;
     QString m_cnpj;
 };
@@ -170,19 +190,28 @@ TestPki TestPki::create(const QString &dirIn)
 
     m.makeCa(QStringLiteral("ca"), QStringLiteral("/C=BR/O=ICP-Brasil Teste/CN=AC TESTE LOJA"));
     m.makeCa(QStringLiteral("otherca"), QStringLiteral("/C=BR/O=Outra AC/CN=AC ESTRANHA"));
+    // The store's certificate comes from an intermediate CA, as an e-CNPJ does.
+    m.makeIntermediateCa(QStringLiteral("ca"), QStringLiteral("intermediaria"),
+        QStringLiteral("/C=BR/O=ICP-Brasil Teste/CN=AC TESTE INTERMEDIARIA"));
+    const QString chain = QStringLiteral("cadeia.pem");
+    QFile root(m.path(QStringLiteral("ca.pem")));
+    QFile intermediate(m.path(QStringLiteral("intermediaria.pem")));
+    if (!root.open(QIODevice::ReadOnly) || !intermediate.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the test CAs");
+    writeFile(m.path(chain), intermediate.readAll() + root.readAll());
 
     const QString ecnpjSubject
         = QStringLiteral("/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN=") + p.companyName + u':' + p.cnpj;
     const QDateTime validTo = now.addDays(365);
-    p.storeSerialHex = m.issue(QStringLiteral("ca"), QStringLiteral("store"), ecnpjSubject,
+    p.storeSerialHex = m.issue(QStringLiteral("intermediaria"), QStringLiteral("store"), ecnpjSubject,
         QStringLiteral("ecnpj_ext"), now.addDays(-1), validTo);
     p.storeNotAfter = validTo.date().toString(QStringLiteral("yyyy-MM-dd"));
-    m.pfx(QStringLiteral("store"), QStringLiteral("ca"), p.storePassword, false);
-    m.pfx(QStringLiteral("store"), QStringLiteral("ca"), p.storePassword, true);
+    m.pfx(QStringLiteral("store"), chain, p.storePassword, false);
+    m.pfx(QStringLiteral("store"), chain, p.storePassword, true);
 
-    p.expiredSerialHex = m.issue(QStringLiteral("ca"), QStringLiteral("expired"), ecnpjSubject,
+    p.expiredSerialHex = m.issue(QStringLiteral("intermediaria"), QStringLiteral("expired"), ecnpjSubject,
         QStringLiteral("ecnpj_ext"), now.addDays(-366), now.addDays(-1));
-    m.pfx(QStringLiteral("expired"), QStringLiteral("ca"), p.storePassword, false);
+    m.pfx(QStringLiteral("expired"), chain, p.storePassword, false);
 
     m.issue(QStringLiteral("ca"), QStringLiteral("server"), QStringLiteral("/C=BR/CN=127.0.0.1"),
         QStringLiteral("server_ext"), now.addDays(-1), now.addDays(365));
@@ -191,6 +220,7 @@ TestPki TestPki::create(const QString &dirIn)
 
     p.caCertPem = m.path(QStringLiteral("ca.pem"));
     p.caKeyPem = m.path(QStringLiteral("ca.key"));
+    p.intermediateCaCertPem = m.path(QStringLiteral("intermediaria.pem"));
     p.storeCertPem = m.path(QStringLiteral("store.pem"));
     p.storeKeyPem = m.path(QStringLiteral("store.key"));
     p.storePfx = m.path(QStringLiteral("store.pfx"));

@@ -2,16 +2,19 @@
 
 #include <QString>
 
-// Test certificates made at test time with the openssl command: a test CA, the
-// store's certificate (an ICP-Brasil-like e-CNPJ with the company name and CNPJ),
-// a server certificate for 127.0.0.1/localhost, and a second CA that trusts
-// nothing of ours. No key is ever committed.
+// Test certificates made at test time with the openssl command: a test root CA,
+// an intermediate CA under it, the store's certificate issued by the
+// intermediate (an ICP-Brasil-like e-CNPJ with the company name and CNPJ, whose
+// PKCS#12 files carry the intermediate and the root), a server certificate for
+// 127.0.0.1/localhost issued by the root, and a second CA that trusts nothing of
+// ours. No key is ever committed.
 struct TestPki
 {
     QString dir; // folder holding every file below
 
-    QString caCertPem; // the test CA's certificate (PEM)
+    QString caCertPem; // the test root CA's certificate (PEM)
     QString caKeyPem;
+    QString intermediateCaCertPem; // the CA between the root and the store's certificate
 
     QString companyName; // "LOJA TESTE COMERCIO LTDA"
     QString cnpj; // "11222333000181"

@@ -166,6 +166,7 @@ private:
             }
             *handled = true;
             req.peerCertificate = socket->peerCertificate();
+            req.peerChain = socket->peerCertificateChain();
             const HttpAnswer a = m_handler(req);
             if (a.drop) {
                 socket->abort();

@@ -22,6 +22,7 @@ struct HttpRequest
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
     QSslCertificate peerCertificate; // the client's certificate, null when none
+    QList<QSslCertificate> peerChain; // what the client presented with it, verified to a trusted root
 };
 
 struct HttpAnswer

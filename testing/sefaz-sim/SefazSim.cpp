@@ -1,8 +1,11 @@
 #include "testing/sefaz-sim/SefazSim.h"
 
+#include <functional>
+
 #include <QDateTime>
 #include <QFile>
 #include <QMutexLocker>
+#include <QTemporaryFile>
 
 #include "platform/nfe/NFeException.h"
 #include "platform/nfe/SchemaValidator.h"
@@ -78,13 +81,55 @@ QString motivo(const QString &text)
     return text.left(255);
 }
 
-QByteArray envelope(Service s, const QByteArray &answer)
+using Namespace = SefazSim::Options::Namespace;
+
+// The answer with every element of the NF-e namespace under the prefix "ns2",
+// declared on the answer unless the envelope declares it.
+QByteArray comPrefixo(const QByteArray &answer, bool declarar)
 {
+    nfe::XmlDocument doc = nfe::XmlDocument::parse(answer);
+    xmlNodePtr root = doc.root();
+    xmlNsPtr ns2 = xmlNewNs(root, BAD_CAST nfe::kNfeNamespace, BAD_CAST "ns2");
+    std::function<void(xmlNodePtr)> walk = [&](xmlNodePtr n) {
+        for (; n; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE)
+                continue;
+            if (n->ns && xmlStrEqual(n->ns->href, BAD_CAST nfe::kNfeNamespace))
+                n->ns = ns2;
+            walk(n->children);
+        }
+    };
+    walk(root);
+    // Only the prefixed declaration stays on the answer, or none at all.
+    for (xmlNsPtr *link = &root->nsDef; *link;) {
+        xmlNsPtr ns = *link;
+        if (ns->prefix && declarar) {
+            link = &ns->next;
+            continue;
+        }
+        *link = ns->next;
+        ns->next = nullptr;
+        if (ns != ns2)
+            xmlFreeNs(ns);
+    }
+    const QByteArray out = nfe::serialize(doc.doc(), root);
+    if (!declarar)
+        xmlFreeNs(ns2); // declared by the envelope, which the text does not hold
+    return out;
+}
+
+QByteArray envelope(Service s, const QByteArray &answer, Namespace ns)
+{
+    const bool prefixo = ns != Namespace::Padrao && !answer.isEmpty();
+    const QByteArray corpo = prefixo ? comPrefixo(answer, ns == Namespace::PrefixoNaResposta) : answer;
+    const QByteArray noEnvelope = ns == Namespace::PrefixoNoEnvelope
+        ? " xmlns:ns2=\"" + QByteArray(nfe::kNfeNamespace) + '"'
+        : QByteArray();
     return QByteArray(R"(<?xml version="1.0" encoding="utf-8"?>)")
         + R"(<soap:Envelope xmlns:soap="http://www.w3.org/2003/05/soap-envelope" )"
-          R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema">)"
-          "<soap:Body><nfeResultMsg xmlns=\""
-        + wsdlNamespace(s) + "\">" + answer + "</nfeResultMsg></soap:Body></soap:Envelope>";
+          R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema")"
+        + noEnvelope + "><soap:Body><nfeResultMsg xmlns=\"" + wsdlNamespace(s) + "\">" + corpo
+        + "</nfeResultMsg></soap:Body></soap:Envelope>";
 }
 
 HttpAnswer soapFault(int status, const QByteArray &reason, const QString &text)
@@ -734,7 +779,18 @@ HttpAnswer SefazSim::handle(const HttpRequest &req)
     } else {
         if (rec.service == Service::Autorizacao || rec.service == Service::RecepcaoEvento
             || rec.service == Service::Inutilizacao) {
-            const nfe::XmlSigner::Verification v = nfe::XmlSigner::verify(message, { m_options.clientCaPem });
+            // SEFAZ holds the intermediate CAs of ICP-Brasil; here they are the
+            // ones the store presented in the handshake, which chained to the root.
+            QTemporaryFile intermediarias;
+            QStringList confiaveis { m_options.clientCaPem };
+            QByteArray pem;
+            for (const QSslCertificate &c : req.peerChain)
+                if (c != req.peerCertificate)
+                    pem += c.toPem();
+            if (!pem.isEmpty() && intermediarias.open() && intermediarias.write(pem) == pem.size()
+                && intermediarias.flush())
+                confiaveis << intermediarias.fileName();
+            const nfe::XmlSigner::Verification v = nfe::XmlSigner::verify(message, confiaveis);
             logic.signatureOk = v.ok && v.signatures > 0;
             logic.signatureError = v.error;
         }
@@ -761,7 +817,7 @@ HttpAnswer SefazSim::handle(const HttpRequest &req)
             break;
         }
     }
-    answer.body = envelope(rec.service, ret);
+    answer.body = envelope(rec.service, ret, m_options.namespaceDasRespostas);
     return finish(answer);
 }
 

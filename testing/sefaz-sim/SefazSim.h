@@ -123,9 +123,14 @@ public:
     {
         QString serverCertPem; // files
         QString serverKeyPem;
-        QString clientCaPem; // CA of the client certificates and of the signatures
+        QString clientCaPem; // root CA of the client certificates and of the signatures
         QString schemaFolder; // empty: no schema check
         bool requireClientCertificate = true;
+        // How the answers write the NF-e namespace: as their default namespace
+        // (the published layouts), or as the prefix "ns2" declared on the answer
+        // element or on the SOAP envelope, as some servers do.
+        enum class Namespace { Padrao, PrefixoNaResposta, PrefixoNoEnvelope };
+        Namespace namespaceDasRespostas = Namespace::Padrao;
         int cUF = 35;
         int tpAmb = 2;
         // Called on the server thread after each request (the demo prints it).

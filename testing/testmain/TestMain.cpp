@@ -27,6 +27,12 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The programs a test starts inherit these: a sanitized child must not fail
+    // its exit on Qt's caches either, and debug chatter hides a test's output.
+    if (qEnvironmentVariableIsEmpty("ASAN_OPTIONS"))
+        qputenv("ASAN_OPTIONS", "detect_leaks=0");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "*.debug=false");
     // A private runtime folder keeps Qt from warning about a missing or shared one.
     QTemporaryDir runtimeDir;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid()) {

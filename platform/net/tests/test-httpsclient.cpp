@@ -45,6 +45,8 @@ net::HttpsSettings clientSettings(int timeoutMs = 5000)
     s.caCertificates = net::loadCaBundle(pki.caCertPem);
     s.localCertificate = QSslCertificate(readFile(pki.storeCertPem));
     s.privateKey = QSslKey(readFile(pki.storeKeyPem), QSsl::Rsa);
+    // The store certificate comes from an intermediate CA; the servers hold the root.
+    s.localChain = { s.localCertificate, QSslCertificate(readFile(pki.intermediateCaCertPem)) };
     s.timeoutMs = timeoutMs;
     return s;
 }
@@ -152,8 +154,11 @@ TEST(HttpsClient, TransportFailuresComeBackByKind)
             [](net::HttpsSettings &s) {
                 s.localCertificate = QSslCertificate();
                 s.privateKey = QSslKey();
+                s.localChain.clear();
             },
             Failure::Closed, false }, // TLS 1.3 tells it after the handshake
+        { "client certificate without its intermediate CA", okAnswer(), false,
+            [](net::HttpsSettings &s) { s.localChain.clear(); }, Failure::Closed, false },
 
         { "connection dropped by the server", drop, false, nullptr, Failure::Closed, true },
         { "HTTP error status", http503, false, nullptr, Failure::HttpStatus, true },
@@ -225,6 +230,7 @@ TEST(HttpsClient, ClientWithoutCertificateIsRefusedDuringTheHandshake)
     net::HttpsSettings s = clientSettings();
     s.localCertificate = QSslCertificate();
     s.privateKey = QSslKey();
+    s.localChain.clear();
     const net::HttpsResponse r = net::HttpsClient(s).post(urlOf(f.server), "<x/>", kSoap);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.httpStatus, 0);

@@ -75,7 +75,7 @@ struct CommandResult
 };
 
 // xmlsec1 --verify of `xml` whose signed element is `idElement` (infNFe,
-// infEvento, infInut), trusting the test CA.
+// infEvento, infInut), trusting the test root with the intermediate CA known.
 inline CommandResult xmlsecVerify(const QByteArray &xml, const QString &idElement)
 {
     QTemporaryDir dir;
@@ -86,7 +86,8 @@ inline CommandResult xmlsecVerify(const QByteArray &xml, const QString &idElemen
     p.start(QStringLiteral("xmlsec1"),
         { QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"),
             QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + idElement,
-            QStringLiteral("--trusted-pem"), TestPki::shared().caCertPem, file });
+            QStringLiteral("--trusted-pem"), TestPki::shared().caCertPem, QStringLiteral("--untrusted-pem"),
+            TestPki::shared().intermediateCaCertPem, file });
     p.waitForFinished(60000);
     return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll()) };
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 
 #include "platform/nfe/CertificateStore.h"
@@ -43,6 +44,13 @@ TEST(CertificateStore, ImportsModernAndLegacyFilesAskingThePasswordOnce)
         const nfe::Certificado c = store.find(spaced);
         EXPECT_EQ(c.info().numeroSerie, pki.storeSerialHex);
         EXPECT_FALSE(c.chavePrivada() == nullptr);
+        // The stored copy still carries the CAs above the certificate, issuer
+        // first, for a server that does not hold them.
+        const QList<QByteArray> cadeia = c.cadeiaDer();
+        ASSERT_EQ(cadeia.size(), 2) << pfx.toStdString();
+        EXPECT_EQ(
+            QSslCertificate(cadeia[0], QSsl::Der), QSslCertificate(readFile(pki.intermediateCaCertPem)));
+        EXPECT_EQ(QSslCertificate(cadeia[1], QSsl::Der), QSslCertificate(readFile(pki.caCertPem)));
         ASSERT_EQ(store.list().size(), 1);
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "platform/nfe/Certificado.h"
@@ -10,6 +11,7 @@
 #include "platform/nfe/XmlDocument.h"
 #include "platform/nfe/XmlSigner.h"
 #include "platform/nfe/tests/NfeTestSupport.h"
+#include "testing/limites/LimiteTamanhoArquivo.h"
 #include "testing/nfce/NfceBuilder.h"
 
 using namespace nfetest;
@@ -104,10 +106,13 @@ TEST_F(Documentos, ValueChangedAfterSigningFailsVerification)
     tampered.replace(QByteArray("<vNF>" + vNF.toLatin1() + "</vNF>"), QByteArray("<vNF>0.01</vNF>"));
     ASSERT_NE(tampered, signedXml);
     EXPECT_NE(xmlsecVerify(tampered, "infNFe").code, 0);
-    const auto changed = nfe::XmlSigner::verify(tampered, { TestPki::shared().caCertPem });
+    const auto changed = nfe::XmlSigner::verify(
+        tampered, { TestPki::shared().caCertPem, TestPki::shared().intermediateCaCertPem });
     EXPECT_FALSE(changed.ok);
     EXPECT_TRUE(changed.error.contains("alterado")) << changed.error.toStdString();
-    EXPECT_TRUE(nfe::XmlSigner::verify(signedXml, { TestPki::shared().caCertPem }).ok);
+    EXPECT_TRUE(nfe::XmlSigner::verify(
+        signedXml, { TestPki::shared().caCertPem, TestPki::shared().intermediateCaCertPem })
+                    .ok);
     // A signature by a certificate the CA did not issue is refused too.
     const auto untrusted = nfe::XmlSigner::verify(signedXml, { TestPki::shared().otherCaCertPem });
     EXPECT_FALSE(untrusted.ok);
@@ -150,6 +155,20 @@ TEST_F(Documentos, LoadThenSaveWithoutChangesKeepsTheBytes)
     nfe->NotasFiscais.LoadFromFile(file("in.xml"));
     nfe->NotasFiscais.GravarXML(file("out.xml"));
     EXPECT_EQ(readFile(file("out.xml")), ours + element);
+}
+
+TEST_F(Documentos, ADocumentThatDoesNotFitIsNotSavedCut)
+{
+    ASSERT_TRUE(writeFile(file("out.xml"), "antigo"));
+    nfe->NotasFiscais.Clear();
+    nfe->NotasFiscais.LoadFromString(signedXml);
+    {
+        LimiteTamanhoArquivo limite(100); // as on a full disk
+        ASSERT_TRUE(limite.ativo());
+        EXPECT_THROW(nfe->NotasFiscais.GravarXML(file("out.xml")), EACBrNFeException);
+    }
+    EXPECT_EQ(readFile(file("out.xml")), "antigo");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(Documentos, NFeAndNfeProcBothLoad)

@@ -44,7 +44,9 @@ TEST(Cancelamento, EventIsSchemaValidAndSigned)
     EXPECT_EQ(nfe->ValidarSchema(evento, nfe::SchemaValidator::arquivoEventoCancelamento()), QString());
     const CommandResult r = xmlsecVerify(evento, "infEvento");
     EXPECT_EQ(r.code, 0) << r.output.toStdString();
-    EXPECT_TRUE(nfe::XmlSigner::verify(lote, { TestPki::shared().caCertPem }).ok);
+    EXPECT_TRUE(
+        nfe::XmlSigner::verify(lote, { TestPki::shared().caCertPem, TestPki::shared().intermediateCaCertPem })
+            .ok);
 
     const QString text = QString::fromUtf8(lote);
     EXPECT_TRUE(text.contains("<infEvento Id=\"ID110111" + key + "01\">"));

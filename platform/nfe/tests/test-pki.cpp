@@ -54,17 +54,23 @@ TEST(TestPki, ChainsAndExpiry)
     const TestPki &pki = TestPki::shared();
     struct Case
     {
-        QString cert, ca;
+        QString cert, ca, untrusted;
         bool ok;
     } cases[] = {
-        { pki.storeCertPem, pki.caCertPem, true },
-        { pki.serverCertPem, pki.caCertPem, true },
-        { pki.serverCertPem, pki.otherCaCertPem, false },
-        { pki.otherServerCertPem, pki.otherCaCertPem, true },
-        { pki.otherServerCertPem, pki.caCertPem, false },
+        // The store's certificate reaches the root only through the intermediate.
+        { pki.storeCertPem, pki.caCertPem, pki.intermediateCaCertPem, true },
+        { pki.storeCertPem, pki.caCertPem, {}, false },
+        { pki.intermediateCaCertPem, pki.caCertPem, {}, true },
+        { pki.serverCertPem, pki.caCertPem, {}, true },
+        { pki.serverCertPem, pki.otherCaCertPem, {}, false },
+        { pki.otherServerCertPem, pki.otherCaCertPem, {}, true },
+        { pki.otherServerCertPem, pki.caCertPem, {}, false },
     };
     for (const Case &c : cases) {
-        const Outcome r = openssl({ "verify", "-CAfile", c.ca, c.cert });
+        QStringList args { "verify", "-CAfile", c.ca };
+        if (!c.untrusted.isEmpty())
+            args << "-untrusted" << c.untrusted;
+        const Outcome r = openssl(args << c.cert);
         EXPECT_EQ(r.code == 0, c.ok) << c.cert.toStdString() << " / " << c.ca.toStdString() << ": "
                                      << r.out.toStdString();
     }

@@ -1,6 +1,8 @@
 // SEFAZ web services over real TLS against the local simulator.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include "platform/net/HttpsClient.h"
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/Falhas.h"
+#include "platform/nfe/XmlDocument.h"
 #include "platform/nfe/tests/NfeTestSupport.h"
 #include "testing/dialogs/RecordingDialogs.h"
 #include "testing/nfce/NfceBuilder.h"
@@ -681,6 +684,106 @@ TEST_F(WebServices, StatusServicoAnswersWithoutRaisingForAStoppedService)
     EXPECT_TRUE(nfe->WebServices.StatusServico.ArquivosSalvos.isEmpty());
 }
 
+// A SEFAZ server not written with the component may put the NF-e namespace
+// under a prefix, declared on its answer or on the SOAP envelope. Every answer
+// reads the same; every file the component writes from one parses alone,
+// passes its schema and keeps the client's own signature; and the answer texts
+// the roads cut hold the answer as the default namespace writes it.
+TEST_F(WebServices, AnswersUnderANamespacePrefixReadAndSaveWhole)
+{
+    using Ns = SefazSim::Options::Namespace;
+    struct Case
+    {
+        const char *name;
+        Ns ns;
+    };
+    // Parses on its own, every prefix declared (an undeclared one leaves the
+    // element outside any namespace, with the prefix in its name).
+    const auto inteiro = [](const QByteArray &xml) {
+        nfe::XmlDocument doc = nfe::XmlDocument::parse(xml);
+        std::function<bool(xmlNodePtr)> ok = [&](xmlNodePtr n) {
+            for (; n; n = n->next)
+                if (n->type == XML_ELEMENT_NODE && (!n->ns || xmlStrchr(n->name, ':') || !ok(n->children)))
+                    return false;
+            return true;
+        };
+        return ok(doc.root());
+    };
+    const QString cnpj = TestPki::shared().cnpj;
+    qint64 numero = 140;
+    for (const Case &c :
+        { Case { "default namespace", Ns::Padrao }, Case { "prefix on the answer", Ns::PrefixoNaResposta },
+            Case { "prefix on the envelope", Ns::PrefixoNoEnvelope } }) {
+        SCOPED_TRACE(c.name);
+        SefazSim::Options o = simOptions();
+        o.namespaceDasRespostas = c.ns;
+        SefazSim server(o);
+        QString error;
+        ASSERT_TRUE(server.start(0, &error)) << error.toStdString();
+        nfe->Configuracoes.Arquivos.ArquivoServicos = writeTable(server, u"prefixo.ini"_s);
+        QDir(salvar()).removeRecursively();
+
+        // Authorised: the note carries the protocol and writes an nfeProc that
+        // passes its schema, keeps the terminal's signature and loads again.
+        const QString key = load(++numero);
+        ASSERT_EQ(send(), QString());
+        ASSERT_TRUE(nfe->NotasFiscais.Items[0].Processada);
+        const auto held = server.note(key);
+        ASSERT_TRUE(held.has_value());
+        EXPECT_EQ(nfe->NotasFiscais.Items[0].NFe.procNFe.nProt, held->nProt);
+        const QString nota = dir.filePath(u"nota-OK.Xml"_s);
+        nfe->NotasFiscais.GravarXML(nota);
+        const QByteArray proc = readFile(nota);
+        EXPECT_TRUE(inteiro(proc));
+        EXPECT_EQ(nfe->ValidarSchema(proc, u"procNFe_v4.00.xsd"_s), QString());
+        const CommandResult notaAssinada = xmlsecVerify(proc, u"infNFe"_s);
+        EXPECT_EQ(notaAssinada.code, 0) << notaAssinada.output.toStdString();
+        nfe->NotasFiscais.Clear();
+        nfe->NotasFiscais.LoadFromString(proc);
+        EXPECT_TRUE(nfe->NotasFiscais.Items[0].Processada);
+        EXPECT_EQ(nfe->NotasFiscais.Items[0].NFe.procNFe.nProt, held->nProt);
+
+        // The status query attaches the protocol to the same note loaded afresh.
+        load(numero);
+        ASSERT_EQ(raised([this] { nfe->Consultar(); }), QString());
+        EXPECT_TRUE(nfe->NotasFiscais.Items[0].Processada);
+        const QString ret = nfe->WebServices.Consulta.RetornoWS;
+        EXPECT_TRUE(ret.contains(u"<protNFe"_s)) << ret.toStdString();
+        EXPECT_TRUE(ret.contains(u"<digVal>"_s + held->digVal + u"</digVal>"_s)) << ret.toStdString();
+        EXPECT_FALSE(ret.contains(u"ns2:"_s)) << ret.toStdString();
+
+        // The accepted cancellation and the approved invalidation.
+        ASSERT_EQ(cancel(key, held->nProt), QString());
+        const QByteArray evento
+            = readFile(dir.filePath(u"XML/Cancelados/110111"_s + key + u"01-procEventoNFe.XML"_s));
+        EXPECT_TRUE(inteiro(evento));
+        EXPECT_EQ(nfe->ValidarSchema(evento, u"procEventoCancNFe_v1.00.xsd"_s), QString());
+        const CommandResult eventoAssinado = xmlsecVerify(evento, u"infEvento"_s);
+        EXPECT_EQ(eventoAssinado.code, 0) << eventoAssinado.output.toStdString();
+
+        ASSERT_EQ(raised([&] {
+            nfe->WebServices.Inutiliza(cnpj, u"Rejeitada pelo Fisco - SEFAZ"_s, 26, 65, 1, 100, 110);
+        }),
+            QString());
+        const QByteArray inutilizacao = readFile(dir.filePath(
+            u"XML/Cancelados/"_s + nfe->WebServices.Inutilizacao.ID.mid(2) + u"-procInutNFe.xml"_s));
+        EXPECT_TRUE(inteiro(inutilizacao));
+        EXPECT_EQ(nfe->ValidarSchema(inutilizacao, u"procInutNFe_v4.00.xsd"_s), QString());
+        const CommandResult inutAssinada = xmlsecVerify(inutilizacao, u"infInut"_s);
+        EXPECT_EQ(inutAssinada.code, 0) << inutAssinada.output.toStdString();
+
+        // Every message and answer the component kept parses on its own.
+        QDirIterator files(salvar(), QDir::Files, QDirIterator::Subdirectories);
+        int kept = 0;
+        while (files.hasNext()) {
+            const QString file = files.next();
+            EXPECT_TRUE(inteiro(readFile(file))) << file.toStdString();
+            ++kept;
+        }
+        EXPECT_GE(kept, 8);
+    }
+}
+
 // A timer that fires while a send waits, for the answer or between the receipt
 // queries, cannot start a second SEFAZ call.
 TEST_F(WebServices, CallInsideAWaitingCallIsRefused)
@@ -710,7 +813,9 @@ TEST_F(WebServices, CallInsideAWaitingCallIsRefused)
 
 // The simulator checks what it receives: a signature that does not verify and a
 // message that breaks the schema get SEFAZ's codes; a client without a
-// certificate never gets a request through.
+// certificate never gets a request through, nor one that presents the store's
+// certificate without the intermediate CA (the simulator holds only the root,
+// as a SEFAZ server may).
 TEST_F(WebServices, SimulatorChecksSignatureSchemaAndClientCertificate)
 {
     load(110);
@@ -730,6 +835,7 @@ TEST_F(WebServices, SimulatorChecksSignatureSchemaAndClientCertificate)
     direct.caCertificates = net::loadCaBundle(pki.caCertPem);
     direct.localCertificate = QSslCertificate(readFile(pki.storeCertPem));
     direct.privateKey = QSslKey(readFile(pki.storeKeyPem), QSsl::Rsa);
+    direct.localChain = { direct.localCertificate, QSslCertificate(readFile(pki.intermediateCaCertPem)) };
     const QByteArray envelope
         = R"(<soap12:Envelope xmlns:soap12="http://www.w3.org/2003/05/soap-envelope">)"
           R"(<soap12:Body><nfeDadosMsg xmlns="http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4">)"
@@ -741,12 +847,19 @@ TEST_F(WebServices, SimulatorChecksSignatureSchemaAndClientCertificate)
     ASSERT_TRUE(r.ok) << r.detail.toStdString();
     EXPECT_TRUE(r.body.contains("<cStat>225</cStat>")) << r.body.toStdString();
 
-    direct.localCertificate = QSslCertificate();
-    direct.privateKey = QSslKey();
     const qsizetype before = sim.requests().size();
-    r = net::HttpsClient(direct).post(url, envelope, soap);
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(tentarNoProximoCiclo(nfe::falhas::transporte(r))) << r.detail.toStdString();
-    EXPECT_EQ(sim.requests().size(), before);
-    EXPECT_GT(sim.handshakeFailures(), 0);
+    for (const bool semCertificado : { false, true }) {
+        SCOPED_TRACE(semCertificado ? "no certificate" : "the store certificate alone");
+        direct.localChain.clear();
+        if (semCertificado) {
+            direct.localCertificate = QSslCertificate();
+            direct.privateKey = QSslKey();
+        }
+        const int failures = sim.handshakeFailures();
+        r = net::HttpsClient(direct).post(url, envelope, soap);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(tentarNoProximoCiclo(nfe::falhas::transporte(r))) << r.detail.toStdString();
+        EXPECT_EQ(sim.requests().size(), before);
+        EXPECT_GT(sim.handshakeFailures(), failures);
+    }
 }

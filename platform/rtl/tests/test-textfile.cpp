@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "platform/rtl/TextFile.h"
+#include "testing/limites/LimiteTamanhoArquivo.h"
 
 using namespace rtl;
 using namespace Qt::StringLiterals;
@@ -156,6 +157,23 @@ TEST_F(TextFiles, AppendCreatesTheFileAndAddsCrLf)
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST_F(TextFiles, AnAppendThatDoesNotFitLeavesNoPieceOfTheLine)
+{
+    // As on a full disk: the file may not grow past 100 bytes.
+    const QString file = write(u"log.txt"_s, "old\r\n");
+    const QString novo = path(u"new.txt"_s);
+    QString error;
+    {
+        LimiteTamanhoArquivo limite(100);
+        ASSERT_TRUE(limite.ativo());
+        EXPECT_FALSE(appendTextLine(file, QString(200, u'a'), &error));
+        EXPECT_FALSE(appendTextLine(novo, QString(200, u'a')));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(contents(file), QByteArray("old\r\n"));
+    EXPECT_FALSE(QFile::exists(novo)) << "a file the append made goes again";
+}
+
 TEST_F(TextFiles, WriteReplacesTheWholeFile)
 {
     const QString file = write(u"out.txt"_s, "old content that is longer\r\n");
@@ -164,6 +182,21 @@ TEST_F(TextFiles, WriteReplacesTheWholeFile)
     EXPECT_TRUE(writeTextLines(file, {}));
     EXPECT_EQ(contents(file), QByteArray());
     // No temporary file is left behind.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(TextFiles, AWriteThatDoesNotFitKeepsTheOldFile)
+{
+    // As on a full disk: the new text stops at 100 bytes.
+    const QString file = write(u"out.txt"_s, "old\r\n");
+    QString error;
+    {
+        LimiteTamanhoArquivo limite(100);
+        ASSERT_TRUE(limite.ativo());
+        EXPECT_FALSE(writeTextLines(file, { QString(60, u'a'), QString(60, u'b') }, &error));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(contents(file), QByteArray("old\r\n"));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
