@@ -70,24 +70,30 @@ void configura(TACBrNFe &nfe)
     c.WebServices.TimeOut = 10000;
 }
 
-void road(benchmark::State &state)
+// The write folder `gravacao` in use, with its contingency folder and today's
+// folder already holding `outros` other notes' files, as the terminals and
+// earlier ticks left them; returns today's folder.
+QString preparaLoja(const QString &gravacao, int outros)
 {
-    const int outros = int(state.range(0));
-    const QString dia = rtl::FormatDateTime(QStringLiteral("yymmdd"), rtl::Now());
-    const QString gravacao = raiz() + QStringLiteral("g%1/").arg(outros);
-    const QString pastaDia = gravacao + dia + QLatin1Char('/');
-    const QString contingencia = gravacao + QStringLiteral("Contingencia/");
+    const QString pastaDia
+        = gravacao + rtl::FormatDateTime(QStringLiteral("yymmdd"), rtl::Now()) + QLatin1Char('/');
     QDir().mkpath(pastaDia);
-    QDir().mkpath(contingencia);
+    QDir().mkpath(gravacao + QStringLiteral("Contingencia/"));
     g_ini.Gravacao = gravacao;
-
-    // The day's files of other notes, as the terminals and earlier ticks left them.
-    NfceBuilder modelo;
     for (int i = 0; i < outros; ++i) {
         const QString chave = nfe::montarChave(35, rtl::Date().year(), rtl::Date().month(),
             QStringLiteral("11222333000181"), 65, 2 + i % 20, 500000 + i, 9, QStringLiteral("12345678"));
         grava(pastaDia + chave + QStringLiteral("_002-OK.Xml"), "<nfeProc/>");
     }
+    return pastaDia;
+}
+
+void road(benchmark::State &state)
+{
+    const int outros = int(state.range(0));
+    const QString gravacao = raiz() + QStringLiteral("g%1/").arg(outros);
+    const QString pastaDia = preparaLoja(gravacao, outros);
+    const QString contingencia = gravacao + QStringLiteral("Contingencia/");
 
     TMotorGerenciador motor;
     configura(motor.ACBrNFe1);
@@ -119,20 +125,9 @@ void road(benchmark::State &state)
 void cancelamento(benchmark::State &state)
 {
     const int outros = int(state.range(0));
-    const QString dia = rtl::FormatDateTime(QStringLiteral("yymmdd"), rtl::Now());
     const QString gravacao = raiz() + QStringLiteral("c%1/").arg(outros);
-    const QString pastaDia = gravacao + dia + QLatin1Char('/');
+    const QString pastaDia = preparaLoja(gravacao, outros);
     const QString contingencia = gravacao + QStringLiteral("Contingencia/");
-    QDir().mkpath(pastaDia);
-    QDir().mkpath(contingencia);
-    g_ini.Gravacao = gravacao;
-
-    // The day's files of other notes, as the terminals and earlier ticks left them.
-    for (int i = 0; i < outros; ++i) {
-        const QString chave = nfe::montarChave(35, rtl::Date().year(), rtl::Date().month(),
-            QStringLiteral("11222333000181"), 65, 2 + i % 20, 500000 + i, 9, QStringLiteral("12345678"));
-        grava(pastaDia + chave + QStringLiteral("_002-OK.Xml"), "<nfeProc/>");
-    }
 
     TMotorGerenciador motor;
     configura(motor.ACBrNFe1);

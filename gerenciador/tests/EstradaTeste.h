@@ -15,6 +15,17 @@ class EstradaTeste : public LojaComSefaz
 {
 protected:
     QString dia() const { return pastaDia(hoje()); }
+
+    // The store as it was before the case before: no server files, no files
+    // the component kept, no log, SEFAZ's script empty (what SEFAZ holds stays).
+    void recomeca()
+    {
+        QDir(gravacao()).removeRecursively();
+        QDir(programa() + QStringLiteral("XML")).removeRecursively();
+        QDir().mkpath(contingencia());
+        QFile::remove(programa() + QStringLiteral("Log_Gerenciador.Log"));
+        sim().clearScript();
+    }
     int chamadas() { return int(sim().requests().size()); }
 
     // The event log as "status key message", the note's key written K and its

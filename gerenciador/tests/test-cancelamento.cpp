@@ -83,7 +83,7 @@ TEST_F(Cancelamento, EachCancellationAndEachAnswerOfSefaz)
         QStringList noDia; // the note's files in today's folder (see daNota)
         QStringList linhas; // see linhas
         int chamadas; // requests SEFAZ received
-        QString canceladaNaSefaz; // "K" or "G" when SEFAZ must hold that key as cancelled
+        QString canceladaNaSefaz = {}; // "K" or "G" when SEFAZ must hold that key as cancelled
     };
     const auto noDiaOk = [this](const NfceBuilder &b) {
         sim().seedAuthorised(b.chave(), digestDe(emissao(b, dia(), u"OK.Xml"_s)));
@@ -184,11 +184,7 @@ TEST_F(Cancelamento, EachCancellationAndEachAnswerOfSefaz)
     };
     int numero = 100;
     for (const Caso &c : casos) {
-        QDir(gravacao()).removeRecursively();
-        QDir(programa() + u"XML"_s).removeRecursively();
-        QDir().mkpath(contingencia());
-        QFile::remove(programa() + u"Log_Gerenciador.Log"_s);
-        sim().clearScript();
+        recomeca();
         motor->ACBrNFe1.Configuracoes.WebServices.TimeOut = 4000;
         motor->ACBrNFe1.Configuracoes.Certificados.ArquivoPFX = TestPki::shared().storePfx;
         motor->ACBrNFe1.SSL.DescarregarCertificado();
@@ -203,8 +199,9 @@ TEST_F(Cancelamento, EachCancellationAndEachAnswerOfSefaz)
         EXPECT_EQ(chamadas() - antes, c.chamadas) << c.descricao;
         const bool fica = c.desfecho == TDesfecho::EncerraVarredura;
         EXPECT_EQ(QFile::exists(contingencia() + n), fica) << c.descricao;
-        if (!fica)
+        if (!fica) {
             EXPECT_EQ(daNota(contingencia(), b.chave()), QStringList()) << c.descricao;
+        }
         QStringList noDia = c.noDia, vistos = doDia(b.chave());
         noDia.sort();
         vistos.sort();
@@ -372,7 +369,7 @@ TEST(ArquivosCancelamento, TidyingFindingAndRemoving)
     const QString nome = chave + u"_001-CT-CAN-CT.XML"_s;
 
     // The first accepted cancellation of the note or its twin stays; the rest go.
-    for (const QString &f :
+    for (const QString f :
         { chave + u"_001-OK-CAN-CT.xml"_s, chave + u"_001-CT-CAN-CT.XML"_s, gemea + u"_001-OK-CAN-OK.Xml"_s,
             gemea + u"_001-CT-CAN-OK.Xml"_s, chave + u"_002-OK-CAN-OK.Xml"_s })
         poe(f);
@@ -393,7 +390,7 @@ TEST(ArquivosCancelamento, TidyingFindingAndRemoving)
     EXPECT_EQ(Contingencia::DescobreChave(p, nome), p + chave + u"_001-CT.XML"_s);
 
     // Only the pending and the contingency-accepted copies of this name go.
-    for (const QString &f : { chave + u"_001-OK-CAN-CT.XML"_s, chave + u"_001-ct-can-ct.xml"_s,
+    for (const QString f : { chave + u"_001-OK-CAN-CT.XML"_s, chave + u"_001-ct-can-ct.xml"_s,
              chave + u"_001-CT-CAN-OK.XML"_s, chave + u"_001-OK-CAN-OK.XML"_s })
         poe(f);
     EXPECT_EQ(Contingencia::MataCancelamentosCT(p, nome, QString()), u"OK"_s);

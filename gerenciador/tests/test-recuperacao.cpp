@@ -135,10 +135,7 @@ TEST_F(Recuperacao, AnswersOfTheStatusQueryAndTheDigestRebuild)
     };
     int numero = 100;
     for (const Caso &c : casos) {
-        QDir(gravacao()).removeRecursively();
-        QDir().mkpath(contingencia());
-        QFile::remove(programa() + u"Log_Gerenciador.Log"_s);
-        sim().clearScript();
+        recomeca();
         motor->ACBrNFe1.Configuracoes.WebServices.TimeOut = 4000;
         const NfceBuilder b = nota(++numero);
         const QByteArray doc = documento(b);
@@ -154,10 +151,11 @@ TEST_F(Recuperacao, AnswersOfTheStatusQueryAndTheDigestRebuild)
         EXPECT_EQ(doDia(b.chave()), c.noDia) << c.descricao;
         confereLinhas(linhas(b.chave()), c.linhas, n.left(49), c.descricao);
         // The status query's saved files are gone once it filed the note.
-        if (c.desfecho == TDesfecho::Segue)
+        if (c.desfecho == TDesfecho::Segue) {
             for (const QString &f : nomes(programa() + u"XML"_s))
                 EXPECT_FALSE(f.endsWith(u"-sit.XML"_s, Qt::CaseInsensitive) && f.startsWith(b.chave()))
                     << c.descricao << ": " << f.toStdString();
+        }
     }
 }
 
