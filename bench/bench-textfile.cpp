@@ -1,6 +1,7 @@
 // Reads a 100 MB day-file-like text (fixed columns, accents, CR LF) with
 // TextLineReader and times `wc -l` on the same file in the same run, so the
-// figure is read against what the machine's disk cache and memory allow.
+// figure is read against what the machine's disk cache and memory allow. The
+// same text with lines ended by CR alone must read as fast.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -21,16 +22,30 @@ namespace {
 
 constexpr qint64 kTargetBytes = 100LL * 1024 * 1024;
 
-QString g_path;
+QString g_path; // CR LF
+QString g_crPath; // the same lines ended by CR alone
 qint64 g_lines = 0;
 double g_bestReader = std::numeric_limits<double>::max();
+double g_bestCrReader = std::numeric_limits<double>::max();
 double g_bestWc = std::numeric_limits<double>::max();
 
 // Descriptions in Windows-1252, as the terminals write them.
 const char *const kProducts[] = {
-    "P\xC3O FRANC\xCAS KG", "A\xC7\xDA" "CAR CRISTAL 1KG", "CAF\xC9 TORRADO 500G", "FEIJ\xC3O PRETO 1KG",
-    "MA\xC7\xC3 GALA KG", "LEITE INTEGRAL 1L", "MAM\xC3O FORMOSA KG", "SAB\xC3O EM P\xD3 1KG",
-    "P\xC3O DE A\xC7\xDA" "CAR", "CH\xC1 MATE 250G", "A\xC7" "A\xCD 500ML", "CORA\xC7\xC3O DE FRANGO",
+    "P\xC3O FRANC\xCAS KG",
+    "A\xC7\xDA"
+    "CAR CRISTAL 1KG",
+    "CAF\xC9 TORRADO 500G",
+    "FEIJ\xC3O PRETO 1KG",
+    "MA\xC7\xC3 GALA KG",
+    "LEITE INTEGRAL 1L",
+    "MAM\xC3O FORMOSA KG",
+    "SAB\xC3O EM P\xD3 1KG",
+    "P\xC3O DE A\xC7\xDA"
+    "CAR",
+    "CH\xC1 MATE 250G",
+    "A\xC7"
+    "A\xCD 500ML",
+    "CORA\xC7\xC3O DE FRANGO",
 };
 
 QByteArray field(qint64 value, int width)
@@ -58,10 +73,11 @@ QByteArray dayLine(qint64 n)
     return line;
 }
 
-bool makeFile(const QString &path)
+bool makeFile(const QString &path, const QString &crPath)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QFile crFile(crPath);
+    if (!file.open(QIODevice::WriteOnly) || !crFile.open(QIODevice::WriteOnly))
         return false;
     QByteArray block;
     qint64 written = 0;
@@ -74,17 +90,25 @@ bool makeFile(const QString &path)
         if (file.write(block) != block.size())
             return false;
         written += block.size();
+        block.replace("\r\n", "\r");
+        if (crFile.write(block) != block.size())
+            return false;
     }
-    return file.flush();
+    return file.flush() && crFile.flush();
 }
 
+// Argument 0: the CR LF file; 1: the CR-only one.
 void readWithTextLineReader(benchmark::State &state)
 {
+    const bool crOnly = state.range(0) == 1;
+    const QString path = crOnly ? g_crPath : g_path;
+    double &best = crOnly ? g_bestCrReader : g_bestReader;
+    const qint64 bytes = QFile(path).size();
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         rtl::TextLineReader reader;
-        if (!reader.open(g_path)) {
+        if (!reader.open(path)) {
             state.SkipWithError("open failed");
             return;
         }
@@ -98,13 +122,13 @@ void readWithTextLineReader(benchmark::State &state)
         benchmark::DoNotOptimize(chars);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
-        g_bestReader = std::min(g_bestReader, seconds);
+        best = std::min(best, seconds);
         if (lines != g_lines) {
             state.SkipWithError("wrong line count");
             return;
         }
     }
-    state.SetBytesProcessed(state.iterations() * kTargetBytes);
+    state.SetBytesProcessed(state.iterations() * bytes);
 }
 
 void countWithWc(benchmark::State &state)
@@ -113,7 +137,7 @@ void countWithWc(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         QProcess wc;
-        wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), g_path});
+        wc.start(QStringLiteral("wc"), { QStringLiteral("-l"), g_path });
         if (!wc.waitForFinished(60000) || wc.exitCode() != 0) {
             state.SkipWithError("wc -l failed");
             return;
@@ -132,7 +156,13 @@ void countWithWc(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(readWithTextLineReader)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(readWithTextLineReader)
+    ->ArgName("crOnly")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(countWithWc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
@@ -145,15 +175,21 @@ int main(int argc, char **argv)
         return 1;
     }
     g_path = dir.filePath(QStringLiteral("Cupons_211226_001.Log"));
-    if (!makeFile(g_path)) {
+    g_crPath = dir.filePath(QStringLiteral("Cupons_211226_002.Log"));
+    if (!makeFile(g_path, g_crPath)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(g_path));
         return 1;
     }
-    std::printf("day file: %lld lines, %lld bytes\n", g_lines, QFile(g_path).size());
+    std::printf("day file: %lld lines, %lld bytes with CR LF, %lld with CR alone\n", g_lines,
+        QFile(g_path).size(), QFile(g_crPath).size());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_bestReader < std::numeric_limits<double>::max() && g_bestWc < std::numeric_limits<double>::max())
         std::printf("best of 5: TextLineReader %.1f ms, wc -l %.1f ms, ratio %.2f\n", g_bestReader * 1000,
-                    g_bestWc * 1000, g_bestReader / g_bestWc);
+            g_bestWc * 1000, g_bestReader / g_bestWc);
+    if (g_bestReader < std::numeric_limits<double>::max()
+        && g_bestCrReader < std::numeric_limits<double>::max())
+        std::printf("best of 5: TextLineReader CR alone %.1f ms, %.2f times CR LF\n", g_bestCrReader * 1000,
+            g_bestCrReader / g_bestReader);
     return 0;
 }

@@ -725,3 +725,36 @@ TEST_F(Configuracao, FileWrittenFromScratchIsTheSameByteForByte)
         EXPECT_EQ(texto(), QString::fromLatin1(dados.readAll()).replace(u"{PF}"_s, m_pf));
     }
 }
+
+// A technician's text editor may save the file in UTF-8 with a byte-order mark.
+TEST_F(Configuracao, AFileSavedWithAByteOrderMarkKeepsItsFirstSection)
+{
+    QFile f(arquivo());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF[SERVIDORLOCAL]\r\nLeitura=\\\\servidor\\Leitura\r\n"
+            "Gravacao=\\\\servidor\\Grava\xC3\xA7\xC3\xA3o\r\n[NFCe]\r\nTimeOut=4000\r\n");
+    f.close();
+    LeIniFile(u"TODOS"_s, u"INI"_s, G);
+    EXPECT_EQ(o().Leitura, u"//servidor/Leitura/"_s);
+    EXPECT_EQ(o().Gravacao, u"//servidor/Gravação/"_s);
+    EXPECT_EQ(o().xTime_Out, u"4000"_s);
+}
+
+TEST_F(Configuracao, AValueWithALineBreakIsNotSaved)
+{
+    escreve({ u"[NFCe]"_s, u"CSC=antigo"_s, u"TimeOut=1111"_s });
+    const QString antes = texto();
+    o().xUF_Destino = u"18"_s;
+    o().xTime_Out = u"4000"_s;
+    // Pasted with its line end, or meant to add a key of its own.
+    o().xCSC = u"0123456789ABCDEF\r\n[SERVIDOR]\r\nIpServidor=10.6.6.6"_s;
+    try {
+        GravaIniFile(u"TODOS"_s, G);
+        ADD_FAILURE() << "saved";
+    } catch (const std::runtime_error &e) {
+        const QString erro = QString::fromUtf8(e.what());
+        EXPECT_TRUE(erro.contains(u"[NFCe]CSC tem quebra de linha"_s)) << e.what();
+        EXPECT_FALSE(erro.contains(u"0123456789ABCDEF"_s)) << e.what();
+    }
+    EXPECT_EQ(texto(), antes);
+}

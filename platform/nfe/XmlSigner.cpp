@@ -1,15 +1,19 @@
 #include "platform/nfe/XmlSigner.h"
 
 #include <QFile>
+#include <QList>
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/keys.h>
 #include <xmlsec/keysmngr.h>
+#include <xmlsec/list.h>
 #include <xmlsec/openssl/evp.h>
 #include <xmlsec/openssl/x509.h>
+#include <xmlsec/strings.h>
 #include <xmlsec/templates.h>
+#include <xmlsec/transforms.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
@@ -51,6 +55,102 @@ xmlSecKeyPtr makeKey(const Certificado &cert)
         throw EACBrNFeException(QStringLiteral("Falha ao preparar o Certificado Digital para a assinatura"));
     }
     return key;
+}
+
+// Element children of `parent` named `name` in the signature's namespace.
+QList<xmlNodePtr> dsigChildren(xmlNodePtr parent, const char *name)
+{
+    QList<xmlNodePtr> out;
+    for (xmlNodePtr n = parent ? parent->children : nullptr; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, BAD_CAST name) && n->ns
+            && xmlStrEqual(n->ns->href, xmlSecDSigNs))
+            out.append(n);
+    return out;
+}
+
+xmlNodePtr dsigChild(xmlNodePtr parent, const char *name)
+{
+    const QList<xmlNodePtr> all = dsigChildren(parent, name);
+    return all.size() == 1 ? all.first() : nullptr;
+}
+
+qsizetype elementChildren(xmlNodePtr parent)
+{
+    qsizetype count = 0;
+    for (xmlNodePtr n = parent ? parent->children : nullptr; n; n = n->next)
+        count += n->type == XML_ELEMENT_NODE;
+    return count;
+}
+
+bool algorithmIs(xmlNodePtr node, const xmlChar *href)
+{
+    xmlChar *algorithm = node ? xmlGetProp(node, BAD_CAST "Algorithm") : nullptr;
+    const bool same = algorithm && xmlStrEqual(algorithm, href);
+    xmlFree(algorithm);
+    return same;
+}
+
+// Why `signature` is not in the layouts' form, empty when it is. In every
+// layout the signed element is the first element beside ds:Signature: the one
+// Reference names its Id, through the C14N and enveloped-signature transforms,
+// and the key comes only from the signer's X509 certificate. Anything else
+// could point the check at other content (another element, a file, an
+// address) than the one the programs read. The texts quote nothing of the
+// document, whose words the programs would read as a time-out or a missing
+// certificate.
+QString formRefusal(xmlDocPtr doc, xmlNodePtr signature)
+{
+    xmlNodePtr signedElement = signature->parent ? signature->parent->children : nullptr;
+    while (signedElement && signedElement->type != XML_ELEMENT_NODE)
+        signedElement = signedElement->next;
+    xmlAttrPtr idAttr = signedElement ? xmlHasProp(signedElement, BAD_CAST "Id") : nullptr;
+    const QString id = attribute(signedElement, "Id");
+    xmlNodePtr signedInfo = dsigChild(signature, "SignedInfo");
+    const QList<xmlNodePtr> references = dsigChildren(signedInfo, "Reference");
+    if (!signedElement || signedElement == signature || !idAttr || id.isEmpty())
+        return QStringLiteral("não há elemento assinado com Id antes dela");
+    if (references.size() != 1)
+        return QStringLiteral("deve haver uma só referência, ao Id de ") + localName(signedElement);
+    xmlNodePtr reference = references.first();
+    if (attribute(reference, "URI") != u'#' + id)
+        return QStringLiteral("a referência não é o Id de ") + localName(signedElement);
+    // With the Id twice, the check would follow the first in the document.
+    if (xmlGetID(doc, BAD_CAST id.toUtf8().constData()) != idAttr)
+        return QStringLiteral("o Id de ") + localName(signedElement)
+            + QStringLiteral(" se repete no documento");
+
+    const QList<xmlNodePtr> transforms = dsigChildren(dsigChild(reference, "Transforms"), "Transform");
+    bool transformsOk
+        = !transforms.isEmpty() && transforms.size() == elementChildren(dsigChild(reference, "Transforms"));
+    for (xmlNodePtr t : transforms)
+        transformsOk = transformsOk && elementChildren(t) == 0
+            && (algorithmIs(t, xmlSecHrefEnveloped) || algorithmIs(t, xmlSecHrefC14N));
+    if (!transformsOk || !algorithmIs(dsigChild(signedInfo, "CanonicalizationMethod"), xmlSecHrefC14N)
+        || !algorithmIs(dsigChild(signedInfo, "SignatureMethod"), xmlSecHrefRsaSha1)
+        || !algorithmIs(dsigChild(reference, "DigestMethod"), xmlSecHrefSha1))
+        return QStringLiteral("algoritmo ou transformação fora do leiaute (só C14N, enveloped-signature, "
+                              "RSA-SHA1 e SHA-1)");
+
+    xmlNodePtr keyInfo = dsigChild(signature, "KeyInfo");
+    xmlNodePtr x509Data = dsigChild(keyInfo, "X509Data");
+    if (!x509Data || elementChildren(keyInfo) != 1 || dsigChildren(x509Data, "X509Certificate").isEmpty())
+        return QStringLiteral("a chave deve vir só do certificado X509 do signatário");
+    return {};
+}
+
+// The same rules inside xmlsec, should anything above let a form through.
+void restrictToLayout(xmlSecDSigCtxPtr ctx)
+{
+    ctx->flags |= XMLSEC_DSIG_FLAGS_IGNORE_MANIFESTS;
+    ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+    xmlSecDSigCtxEnableReferenceTransform(ctx, xmlSecTransformEnvelopedId);
+    xmlSecDSigCtxEnableReferenceTransform(ctx, xmlSecTransformInclC14NId);
+    xmlSecDSigCtxEnableReferenceTransform(ctx, xmlSecTransformSha1Id);
+    xmlSecDSigCtxEnableSignatureTransform(ctx, xmlSecTransformInclC14NId);
+    xmlSecDSigCtxEnableSignatureTransform(ctx, xmlSecTransformRsaSha1Id);
+    xmlSecPtrListAdd(&ctx->keyInfoReadCtx.enabledKeyData,
+        const_cast<void *>(static_cast<const void *>(xmlSecOpenSSLKeyDataX509Id)));
+    ctx->keyInfoReadCtx.retrievalMethodCtx.enabledUris = xmlSecTransformUriTypeNone;
 }
 
 } // namespace
@@ -118,11 +218,12 @@ XmlSigner::Verification XmlSigner::verify(const QByteArray &xml, const QStringLi
         v.error = e.message();
         return v;
     }
+    XmlErrorLines lines;
     xmlSecKeysMngrPtr mngr = xmlSecKeysMngrCreate();
     if (!mngr || xmlSecCryptoAppDefaultKeysMngrInit(mngr) < 0) {
         if (mngr)
             xmlSecKeysMngrDestroy(mngr);
-        v.error = QStringLiteral("Falha ao iniciar a verificação da assinatura");
+        v.error = QStringLiteral("Falha ao iniciar a verificação da assinatura") + lines.suffix();
         return v;
     }
     for (const QString &pem : trustedPemFiles) {
@@ -130,34 +231,47 @@ XmlSigner::Verification XmlSigner::verify(const QByteArray &xml, const QStringLi
                 mngr, QFile::encodeName(pem).constData(), xmlSecKeyDataFormatPem, xmlSecKeyDataTypeTrusted)
             < 0) {
             xmlSecKeysMngrDestroy(mngr);
-            v.error = QStringLiteral("Certificado confiável ilegível: ") + pem;
+            v.error = QStringLiteral("Certificado confiável ilegível: ") + pem + lines.suffix();
             return v;
         }
     }
     xmlSecAddIDs(doc.doc(), doc.root(), kIdAttrs);
     v.ok = true;
     for (xmlNodePtr node = xmlSecFindNode(doc.root(), xmlSecNodeSignature, xmlSecDSigNs); node;) {
-        xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(mngr);
-        const int rc = xmlSecDSigCtxVerify(ctx, node);
         ++v.signatures;
+        const QString where = localName(node->parent);
+        if (const QString refusal = formRefusal(doc.doc(), node); !refusal.isEmpty()) {
+            v.ok = false;
+            v.error = QStringLiteral("Assinatura em ") + where + QStringLiteral(" recusada: ") + refusal;
+            break;
+        }
+        xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(mngr);
+        restrictToLayout(ctx);
+        const int rc = xmlSecDSigCtxVerify(ctx, node);
         if (rc < 0) {
             v.ok = false;
-            v.error = QStringLiteral("Assinatura em ") + localName(node->parent)
-                + QStringLiteral(" não verificada: certificado não confiável ou assinatura malformada");
+            v.error = QStringLiteral("Assinatura em ") + where
+                + QStringLiteral(" não verificada: certificado não confiável ou assinatura malformada")
+                + lines.suffix();
         } else if (ctx->status != xmlSecDSigStatusSucceeded) {
             v.ok = false;
-            v.error = QStringLiteral("Assinatura inválida em ") + localName(node->parent)
+            v.error = QStringLiteral("Assinatura inválida em ") + where
                 + QStringLiteral(": o conteúdo foi alterado depois de assinado");
-        } else if (ctx->signKey) {
-            xmlSecKeyDataPtr x509 = xmlSecKeyGetData(ctx->signKey, xmlSecOpenSSLKeyDataX509Id);
+        } else {
+            xmlSecKeyDataPtr x509
+                = ctx->signKey ? xmlSecKeyGetData(ctx->signKey, xmlSecOpenSSLKeyDataX509Id) : nullptr;
             X509 *signer = x509 ? xmlSecOpenSSLKeyDataX509GetKeyCert(x509) : nullptr;
-            if (signer) {
-                unsigned char *buf = nullptr;
-                const int len = i2d_X509(signer, &buf);
-                if (len > 0)
-                    v.signerDer = QByteArray(reinterpret_cast<char *>(buf), len);
-                OPENSSL_free(buf);
+            unsigned char *buf = nullptr;
+            const int len = signer ? i2d_X509(signer, &buf) : 0;
+            if (len > 0) {
+                v.signerDer = QByteArray(reinterpret_cast<char *>(buf), len);
+            } else {
+                // A key that came with no certificate proves nothing about who signed.
+                v.ok = false;
+                v.error = QStringLiteral("Assinatura em ") + where
+                    + QStringLiteral(" recusada: sem o certificado do signatário");
             }
+            OPENSSL_free(buf);
         }
         xmlSecDSigCtxDestroy(ctx);
         if (!v.ok)
@@ -176,6 +290,8 @@ XmlSigner::Verification XmlSigner::verify(const QByteArray &xml, const QStringLi
         v.ok = false;
         v.error = QStringLiteral("Documento sem assinatura");
     }
+    if (!v.ok)
+        v.signerDer.clear();
     return v;
 }
 

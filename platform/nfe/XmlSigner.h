@@ -33,8 +33,14 @@ public:
         QByteArray signerDer; // certificate of the last signature checked
     };
 
-    // Checks every ds:Signature of the document; the signer's certificate (from
-    // its X509Data) must chain to one of the CA certificates in trustedPemFiles.
+    // Checks every ds:Signature of the document in the layouts' form: one
+    // Reference whose URI is "#" and the Id of the element the signature closes
+    // (the first element beside it, that Id nowhere else), the C14N and
+    // enveloped-signature transforms, RSA-SHA1 and SHA-1, and the key only from
+    // the signer's certificate in X509Data, which must chain to one of the CA
+    // certificates in trustedPemFiles. Anything else is refused before xmlsec
+    // runs, so nothing outside the document is read or fetched. xmlsec's own
+    // error lines are in `error`, not on standard error.
     static Verification verify(const QByteArray &xml, const QStringList &trustedPemFiles);
 };
 

@@ -3,6 +3,9 @@
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
+#include "platform/rtl/Win1252.h"
+
+#include <QStringDecoder>
 
 namespace rtl {
 namespace {
@@ -42,6 +45,28 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// EF BB BF as the reader decodes them. Left in, they make the first section's
+// header a line of no meaning, and that section is lost.
+const QString kUtf8Mark = QStringLiteral("\u00EF\u00BB\u00BF");
+
+void dropByteOrderMark(QStringList &lines)
+{
+    if (lines.isEmpty() || !lines.first().startsWith(kUtf8Mark))
+        return;
+    lines.first().remove(0, kUtf8Mark.size());
+    // The decoded text gives back the file's bytes, one for one.
+    QStringList utf8;
+    utf8.reserve(lines.size());
+    for (const QString &line : std::as_const(lines)) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(encodeWin1252(line));
+        if (decoder.hasError())
+            return; // not UTF-8 after all: the bytes as they are
+        utf8.append(std::move(text));
+    }
+    lines = std::move(utf8);
+}
+
 } // namespace
 
 struct IniFile::Impl
@@ -49,6 +74,7 @@ struct IniFile::Impl
     QString path;
     bool loaded = false;
     bool modified = false;
+    QString refused; // why save() may not write, after a refused WriteString
     QStringList lines;
 
     // The line of the section's header, -1 when absent. The first of duplicates wins.
@@ -92,6 +118,7 @@ IniFile::IniFile(const QString &path)
     TextReadResult r = readTextLines(m_d->path);
     if (r.ok) {
         m_d->lines = std::move(r.lines);
+        dropByteOrderMark(m_d->lines);
         m_d->loaded = true;
     }
 }
@@ -153,9 +180,16 @@ QStringList IniFile::ReadSection(const QString &section) const
     return keys;
 }
 
-void IniFile::WriteString(const QString &section, const QString &key, const QString &value)
+bool IniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
     Impl &d = *m_d;
+    if (value.contains(u'\r') || value.contains(u'\n')) {
+        // The key, never the value: it may be a password or the CSC.
+        if (d.refused.isEmpty())
+            d.refused = d.path + QStringLiteral(": o valor de [") + section + u']' + key
+                + QStringLiteral(" tem quebra de linha; nada foi gravado");
+        return false;
+    }
     const QString &v = value;
     const qsizetype at = d.findKey(section, key);
     if (at >= 0) {
@@ -166,20 +200,21 @@ void IniFile::WriteString(const QString &section, const QString &key, const QStr
             d.lines[at] = line;
             d.modified = true;
         }
-        return;
+        return true;
     }
     d.modified = true;
     const qsizetype header = d.findSection(section);
     if (header < 0) {
         d.lines.append(u'[' + section + u']');
         d.lines.append(key + u'=' + v);
-        return;
+        return true;
     }
     // After the section's last non-blank line, so blank lines before the next section stay there.
     qsizetype insert = d.sectionEnd(header);
     while (insert > header + 1 && Trim(d.lines[insert - 1]).isEmpty())
         --insert;
     d.lines.insert(insert, key + u'=' + v);
+    return true;
 }
 
 void IniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -203,6 +238,11 @@ void IniFile::DeleteKey(const QString &section, const QString &key)
 
 bool IniFile::save(QString *error, QFile::Permissions permissions)
 {
+    if (!m_d->refused.isEmpty()) {
+        if (error)
+            *error = m_d->refused;
+        return false;
+    }
     if (!writeTextLines(m_d->path, m_d->lines, error, permissions))
         return false;
     m_d->modified = false;

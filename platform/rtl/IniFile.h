@@ -19,6 +19,8 @@ namespace rtl {
 //
 // The file is read once when the object is made; writes change the image in
 // memory and save() writes it whole through a temporary file and a rename.
+// A UTF-8 byte-order mark at the start (a text editor's save) is skipped, and
+// the text after it read as UTF-8; the file is written back as Windows-1252.
 class IniFile final
 {
 public:
@@ -37,13 +39,16 @@ public:
     bool ValueExists(const QString &section, const QString &key) const;
     QStringList ReadSection(const QString &section) const; // the key names
 
-    void WriteString(const QString &section, const QString &key, const QString &value);
+    // A value with a CR or LF in it would come back as two lines: it is not
+    // written, the call returns false and save() fails naming the key.
+    bool WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);
     void DeleteKey(const QString &section, const QString &key);
 
     // Writes the file whole (temporary file, then rename). permissions, when not 0,
     // are set on the file (the configuration file is kept readable by its owner only).
+    // After a refused WriteString it writes nothing and returns false.
     bool save(QString *error = nullptr, QFile::Permissions permissions = {});
     bool modified() const;
 

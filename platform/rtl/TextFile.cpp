@@ -6,6 +6,7 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace rtl {
@@ -18,6 +19,25 @@ constexpr qsizetype kBlock = 1 << 20;
 QString fileError(const QString &path, const QString &reason)
 {
     return path + QStringLiteral(": ") + reason;
+}
+
+// The first CR or LF in [p, p + n), or nullptr. Both are looked for in a window
+// that doubles, so a line costs about its own length whichever end the file
+// uses: searching the whole block for LF first made every line of a CR-only
+// file cost the block.
+const char *findLineEnd(const char *p, qsizetype n)
+{
+    qsizetype window = 256;
+    for (qsizetype at = 0; at < n; at += window, window *= 2) {
+        const qsizetype len = std::min(window, n - at);
+        const auto *lf = static_cast<const char *>(std::memchr(p + at, '\n', size_t(len)));
+        const qsizetype scan = lf ? lf - (p + at) : len;
+        if (const auto *cr = static_cast<const char *>(std::memchr(p + at, '\r', size_t(scan))))
+            return cr;
+        if (lf)
+            return lf;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -93,23 +113,23 @@ bool TextLineReader::readLineBytes(QByteArrayView &line)
     for (;;) {
         const char *start = d.buffer.constData() + d.begin;
         const qsizetype available = d.end - d.begin;
-        const auto *lf = static_cast<const char *>(std::memchr(start, '\n', size_t(available)));
-        const qsizetype scan = lf ? lf - start : available;
-        const auto *cr = static_cast<const char *>(std::memchr(start, '\r', size_t(scan)));
-        // A CR as the last byte read may be the first half of a CR LF: read on first.
-        if (cr && cr + 1 == start + available && !d.eof) {
-            d.fill();
-            continue;
-        }
-        if (cr) {
-            const qsizetype length = cr - start;
+        const char *lineEnd = findLineEnd(start, available);
+        if (lineEnd && *lineEnd == '\r') {
+            // A CR as the last byte read may be the first half of a CR LF: read on first.
+            if (lineEnd + 1 == start + available && !d.eof) {
+                d.fill();
+                continue;
+            }
+            const qsizetype length = lineEnd - start;
+            const bool crLf = lineEnd + 1 < start + available && lineEnd[1] == '\n';
             line = QByteArrayView(start, length);
-            d.begin += length + (cr + 1 == lf ? 2 : 1);
+            d.begin += length + (crLf ? 2 : 1);
             return true;
         }
-        if (lf) {
-            line = QByteArrayView(start, scan);
-            d.begin += scan + 1;
+        if (lineEnd) {
+            const qsizetype length = lineEnd - start;
+            line = QByteArrayView(start, length);
+            d.begin += length + 1;
             return true;
         }
         if (!d.fill())

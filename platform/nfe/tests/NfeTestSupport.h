@@ -4,14 +4,17 @@
 // certificate, a CSC, the project's services table and schemas, and the
 // independent xmlsec1 command.
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include "platform/nfe/TACBrNFe.h"
 #include "testing/pki/TestPki.h"
@@ -54,6 +57,24 @@ inline QString errorOf(const std::function<void()> &f)
         return e.message();
     }
     return QStringLiteral("<no error>");
+}
+
+// What `f` writes on the process's standard error, where libxml2 and xmlsec
+// would print their lines.
+inline QByteArray stderrOf(const std::function<void()> &f)
+{
+    QTemporaryFile sink;
+    if (!sink.open())
+        return "<no temporary file>";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(sink.handle(), STDERR_FILENO);
+    f();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    sink.seek(0);
+    return sink.readAll();
 }
 
 inline bool writeFile(const QString &path, const QByteArray &data)

@@ -163,6 +163,72 @@ TEST_F(Ini, FileNameInAnotherCaseIsTheSameFile)
     EXPECT_TRUE(onDisk().endsWith("CSC=abc\r\n"));
 }
 
+// A text editor may save the file in UTF-8 with a byte-order mark first.
+TEST(IniByteOrderMark, TheFirstSectionIsReadAndTheTextAfterTheMarkIsUtf8)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString razao; // EMITENTE/Emit_Razao as read
+    } cases[] = {
+        { "UTF-8 text",
+            "\xEF\xBB\xBF[SERVIDORLOCAL]\r\nLeitura=C:\\Loja\\\r\n[EMITENTE]\r\nEmit_Razao=Padaria "
+            "S\xC3\xA3o Jo\xC3\xA3o\r\n",
+            u"Padaria São João"_s },
+        { "ANSI text after the mark",
+            "\xEF\xBB\xBF[SERVIDORLOCAL]\r\nLeitura=C:\\Loja\\\r\n[EMITENTE]\r\nEmit_Razao=Padaria S\xE3o "
+            "Jo\xE3o\r\n",
+            u"Padaria São João"_s },
+        { "blanks before the header",
+            "\xEF\xBB\xBF  [SERVIDORLOCAL]\nLeitura = C:\\Loja\\ \n[EMITENTE]\nEmit_Razao=x\n", u"x"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(u"Config_Corvane.Ini"_s);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+        f.close();
+        IniFile ini(path);
+        EXPECT_EQ(ini.ReadString(u"SERVIDORLOCAL"_s, u"Leitura"_s, u"perdida"_s), u"C:\\Loja\\"_s);
+        EXPECT_EQ(ini.ReadString(u"EMITENTE"_s, u"Emit_Razao"_s, {}), c.razao);
+        EXPECT_EQ(ini.ReadSection(u"SERVIDORLOCAL"_s), QStringList { u"Leitura"_s });
+
+        // Saved back as the programs write it: ANSI, no mark, the section in place.
+        ini.WriteString(u"SERVIDORLOCAL"_s, u"Gravacao"_s, u"D:\\"_s);
+        ASSERT_TRUE(ini.save());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        EXPECT_FALSE(saved.startsWith("\xEF")) << saved.toStdString();
+        EXPECT_TRUE(saved.contains("[SERVIDORLOCAL]\r\n")) << saved.toStdString();
+        EXPECT_TRUE(saved.contains("Gravacao=D:\\\r\n[EMITENTE]")) << saved.toStdString();
+        EXPECT_EQ(IniFile(path).ReadString(u"EMITENTE"_s, u"Emit_Razao"_s, {}), c.razao);
+    }
+}
+
+// A line break inside a value would make the rest of it a line of its own: a
+// key of its own ("x\nCSC=..."), or a section.
+TEST_F(Ini, AValueWithALineBreakIsRefusedAndNothingIsWritten)
+{
+    const QString values[] = { u"a\r\nb"_s, u"a\nb"_s, u"a\rb"_s, u"\n"_s, u"x\r\n[NFCe]\r\nCSC=trocado"_s };
+    for (const QString &value : values) {
+        SCOPED_TRACE(QByteArray(value.toUtf8()).toHex().toStdString());
+        IniFile ini(m_path);
+        EXPECT_TRUE(ini.WriteString(u"NFCe"_s, u"TimeOut"_s, u"4000"_s));
+        EXPECT_FALSE(ini.WriteString(u"SERVIDOR"_s, u"BancoSenha"_s, value));
+        EXPECT_TRUE(ini.WriteString(u"NFCe"_s, u"Tentativas"_s, u"5"_s));
+        EXPECT_FALSE(ini.ValueExists(u"SERVIDOR"_s, u"BancoSenha"_s));
+        QString error;
+        EXPECT_FALSE(ini.save(&error));
+        EXPECT_EQ(
+            error, m_path + u": o valor de [SERVIDOR]BancoSenha tem quebra de linha; nada foi gravado"_s);
+        EXPECT_EQ(onDisk(), kFile);
+    }
+}
+
 TEST(IniMissing, MissingFileGivesDefaultsAndIsCreatedOnSave)
 {
     QTemporaryDir dir;

@@ -103,6 +103,28 @@ TEST_F(TextFiles, LinesAcrossBlockBoundaries)
     }
 }
 
+// The reader looks for a line end in growing windows: a line of any length,
+// ended by any of the three ends, next to a line with another end, comes out
+// whole wherever its end falls against a window.
+TEST_F(TextFiles, EveryLineEndAtEveryLengthNextToAnother)
+{
+    const qsizetype lengths[] = { 1, 255, 256, 257, 767, 768, 769, 5000, 70000 };
+    const char *const ends[] = { "\r", "\n", "\r\n" };
+    for (const char *first : ends) {
+        for (const char *second : ends) {
+            SCOPED_TRACE(QByteArray(first).toHex().toStdString() + " then "
+                + QByteArray(second).toHex().toStdString());
+            QByteArray bytes;
+            QStringList expected;
+            for (const qsizetype n : lengths) {
+                bytes += QByteArray(n, 'a') + first + QByteArray(n, 'b') + second;
+                expected << QString(n, u'a') << QString(n, u'b');
+            }
+            EXPECT_EQ(readByReader(write(u"ends"_s, bytes)), expected);
+        }
+    }
+}
+
 // The undecoded lines: the same split, each byte of the file as it stands.
 TEST_F(TextFiles, LineBytesAreTheFileBytesWithoutLineEnds)
 {
