@@ -340,6 +340,30 @@ TEST_F(Cancelamento, AnEmissionOfTheDayBeforeIsCancelledInItsOwnDayFolder)
     EXPECT_EQ(colunas(log().first()).dia, diaOntem);
 }
 
+TEST_F(Cancelamento, AnAcceptedCancellationAlreadyFiledInTheEmissionsDayIsKept)
+{
+    // The note is of the day before, and so is the accepted cancellation
+    // filed for it; today's pending copy does not see that folder.
+    NfceBuilder b = nota(256);
+    const QDateTime ontem = rtl::Now().addDays(-1);
+    b.emissao(ontem.toOffsetFromUtc(-3 * 3600));
+    const QString pastaOntem = pastaDia(rtl::FormatDateTime(u"yymmdd"_s, ontem));
+    sim().seedAuthorised(b.chave(), digestDe(emissao(b, contingencia(), u"CT.XML"_s)));
+    const QByteArray jaArquivado = "<procEventoNFe versao=\"1.00\"><evento/><retEvento/></procEventoNFe>";
+    grava(pastaOntem + nome(b, u"OK-CAN-OK.XML"_s), jaArquivado);
+    const QString n = poeCancelamento(b, u"CT-CAN-CT"_s);
+
+    ASSERT_EQ(trata(n), TDesfecho::Segue);
+    EXPECT_EQ(chamadas(), 3);
+    EXPECT_EQ(nomes(contingencia()), QStringList());
+    QStringList ficam = daNota(pastaOntem, b.chave());
+    ficam.sort();
+    EXPECT_EQ(ficam, (QStringList { u"CT.XML"_s, u"OK-CAN-OK.XML"_s }));
+    EXPECT_EQ(le(pastaOntem + nome(b, u"OK-CAN-OK.XML"_s)), jaArquivado);
+    EXPECT_EQ(doDia(b.chave()), QStringList());
+    EXPECT_EQ(linhas(b.chave()), QStringList { u"000 K Nota Já Cancelada, Contabilizado"_s });
+}
+
 TEST_F(Cancelamento, AFileWithoutTheNotesKeyIsSetAside)
 {
     const NfceBuilder b = nota(261);

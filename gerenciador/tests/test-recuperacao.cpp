@@ -132,6 +132,18 @@ TEST_F(Recuperacao, AnswersOfTheStatusQueryAndTheDigestRebuild)
             { u"800 K Certificado *"_s, u"204 G Erro Rotina Digest"_s,
                 u"539 G Nota não Consta na Sefaz <S>CT.XML"_s },
             3 },
+        { "539, the digest query fails and the status query is refused: filed under its own name",
+            [&](const NfceBuilder &b, const QByteArray &) {
+                sim().push(
+                    Service::Autorizacao, Step::refuse(539, duplicidade539.arg(nfe::chaveGemea(b.chave()))));
+                sim().push(Service::ConsultaProtocolo, Step::httpError(500, u"Servico paralisado"_s));
+                sim().push(Service::ConsultaProtocolo,
+                    Step::refuse(226, u"Rejeicao: Codigo da UF do Emitente diverge da UF autorizadora"_s));
+            },
+            TDesfecho::EncerraVarredura, false, { u"CT.XML"_s },
+            { u"800 K Certificado *"_s, u"539 G Consulta 539 Digest *"_s, u"204 G Erro Rotina Digest"_s,
+                u"539 G  Erro Consulta não digest Rejeicao: Codigo da UF*"_s },
+            3 },
     };
     int numero = 100;
     for (const Caso &c : casos) {
