@@ -158,6 +158,10 @@ TEST_F(LogEventos, ADayWithLinesFillsOneRowEachBetweenTheHeaderAndAnEmptyRow)
         (QStringList { u"11:30:15"_s, u"000001234"_s, u"001"_s, u"100"_s,
             u"Nota em Contingência foi Transmitida com Sucesso"_s }));
     EXPECT_EQ(linha(4), QStringList(5, QString()));
+    // The grid scrolls with Up and Down only; Right leaves it.
+    grade()->setFocus();
+    QTest::keyClick(grade(), Qt::Key_Right);
+    EXPECT_NE(QApplication::focusWidget(), grade());
 
     // A day of fewer lines leaves nothing of the longer one in its empty row.
     consulta(u"061224"_s);

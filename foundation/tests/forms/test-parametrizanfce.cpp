@@ -238,6 +238,14 @@ TEST_F(Parametriza, GerenciadorsFormShowsTheFileWithItsLabelsListsAndLimits)
     EXPECT_EQ(lista("cbSSLType")->itemText(7), u"LT_SSHv2"_s);
     EXPECT_EQ(lista("cmbUF_Destino")->itemText(26), u"TO"_s);
 
+    // The environment list ignores typed characters and leaves on Right.
+    QComboBox *ambiente = lista("cmbAmbiente2");
+    ambiente->setFocus();
+    QTest::keyClick(ambiente, Qt::Key_1);
+    EXPECT_EQ(ambiente->currentText(), u"2-Homologação"_s);
+    QTest::keyClick(ambiente, Qt::Key_Right);
+    EXPECT_NE(QApplication::focusWidget(), ambiente);
+
     const struct
     {
         const char *nome;
