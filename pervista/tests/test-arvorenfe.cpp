@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ctime>
+
 using namespace Qt::StringLiterals;
 using namespace nfe;
 using rtl::Currency;
@@ -175,6 +177,52 @@ TEST_F(Carga, TheTxtLayoutFirstThenTheXmlLoader)
     ASSERT_EQ(docs.size(), 1);
     EXPECT_EQ(componente.NotasFiscais.Count(), 1);
     EXPECT_EQ(docs[0], txt);
+}
+
+// The machine's clock rule for one test, the one it had restored after.
+class Fuso
+{
+public:
+    explicit Fuso(const char *regra)
+        : m_tinha(qEnvironmentVariableIsSet("TZ"))
+        , m_antes(qgetenv("TZ"))
+    {
+        qputenv("TZ", regra);
+        tzset();
+    }
+    ~Fuso()
+    {
+        if (m_tinha)
+            qputenv("TZ", m_antes);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_tinha;
+    QByteArray m_antes;
+};
+
+TEST_F(Carga, ADateOnTheDayTheClockSkipsMidnightIsThatDate)
+{
+    // Brazil's summer time began at 00:00 on a Sunday: that day had no
+    // midnight on the local clock, and a date is no clock time.
+    const Fuso verao("BRT3BRST,M11.1.0/0,M2.3.0/0");
+    for (const char *arquivo : { "nfe-completa.xml", "nfe-completa.txt" }) {
+        SCOPED_TRACE(arquivo);
+        QByteArray conteudo = le(documentos() + QLatin1StringView(arquivo));
+        ASSERT_TRUE(conteudo.contains("2026-05-10"));
+        conteudo.replace("2026-05-10", "2026-11-01");
+        ASSERT_EQ(
+            CarregaDocumentosNFe(componente, grava(QLatin1StringView(arquivo), conteudo), docs), QString());
+        ASSERT_EQ(docs.size(), 1);
+        const NoArvore raiz = ArvoreDocumentoNFe(docs[0]);
+        const NoArvore *duplicata = achar(raiz, { u"Cobr"_s, u"Duplicata002"_s });
+        ASSERT_NE(duplicata, nullptr);
+        EXPECT_EQ(
+            textos(*duplicata), QStringList({ u"nDup=002"_s, u"dVenc=01/11/2026"_s, u"vDup=41301,99"_s }));
+    }
 }
 
 TEST_F(Carga, EachRefusalForItsOwnReasonLeavingNothingLoaded)
