@@ -112,6 +112,7 @@ TEST(ArvoreNFe, ItemRules)
     GrupoDet combustivel;
     combustivel.Prod.comb.cProdANP = 210203001;
     combustivel.Prod.comb.ICMSInter.vBCICMSSTDest = Currency::fromInt(10);
+    combustivel.Prod.comb.ICMSInter.vICMSSTDest = Currency::fromRaw(18000);
     combustivel.Prod.comb.ICMSCons.vBCICMSSTCons = Currency::fromInt(20);
     combustivel.Prod.comb.ICMSCons.UFcons = u"MG"_s;
     d.Det.append(combustivel);
@@ -140,6 +141,8 @@ TEST(ArvoreNFe, ItemRules)
     ASSERT_NE(comb, nullptr);
     EXPECT_EQ(textos(*comb).mid(4),
         QStringList({ u"CIDE003"_s, u"ICMSComb003"_s, u"ICMSInter003"_s, u"ICMSCons003"_s }));
+    EXPECT_EQ(textos(*achar(*comb, { u"ICMSInter003"_s })),
+        QStringList({ u"vBCICMSSTDest=10"_s, u"vICMSSTDest=1,8"_s }));
     EXPECT_EQ(textos(*achar(*comb, { u"ICMSCons003"_s })),
         QStringList({ u"vBCICMSSTCons=20"_s, u"vICMSSTCons=0"_s, u"UFCons=MG"_s }));
 }
