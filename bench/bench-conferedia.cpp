@@ -7,17 +7,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <functional>
-#include <limits>
-#include <map>
-#include <string>
 
+#include "MelhorTempo.h"
 #include "foundation/ObjetoIni.h"
 #include "posfiles/CensoXml.h"
 #include "posfiles/TotaisDia.h"
@@ -34,7 +30,6 @@ const QString kDia = QStringLiteral("240812");
 QString g_pasta;
 QStringList g_xmls;
 QStringList g_diarios;
-std::map<std::string, double> g_melhor;
 
 QString chave(int numero, int pdv)
 {
@@ -118,23 +113,6 @@ bool monta(const QString &raiz)
         && diapdv::grava(g_diarios[2], cupons);
 }
 
-void mede(benchmark::State &state, const char *nome, const std::function<bool()> &trabalho)
-{
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!trabalho()) {
-            state.SkipWithError("wrong result");
-            return;
-        }
-        const double segundos = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(segundos);
-        auto [it, novo] = g_melhor.try_emplace(nome, segundos);
-        if (!novo)
-            it->second = std::min(it->second, segundos);
-    }
-}
-
 bool cat(const QStringList &arquivos)
 {
     QProcess processo;
@@ -202,13 +180,8 @@ int main(int argc, char **argv)
         qlonglong(QDir(g_pasta).count() - 2), kDocumentos, kLinhas);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const auto razao = [](const char *nosso, const char *referencia) {
-        if (g_melhor.count(nosso) && g_melhor.count(referencia))
-            std::printf("best of 5: %s %.1f ms, %s %.1f ms, ratio %.2f\n", nosso, g_melhor[nosso] * 1000,
-                referencia, g_melhor[referencia] * 1000, g_melhor[nosso] / g_melhor[referencia]);
-    };
-    razao("census", "cat xml");
-    razao("day totals", "cat day files");
-    razao("day check", "cat all");
+    imprimeRazao("census", "cat xml");
+    imprimeRazao("day totals", "cat day files");
+    imprimeRazao("day check", "cat all");
     return 0;
 }

@@ -226,3 +226,8 @@ void TFormConsulta::PreencheGrade(const QList<QStringList> &linhas, int primeira
         for (int c = 0; c < linhas[r].size(); ++c)
             StringFlash->setCell(c, primeira + r, linhas[r][c]);
 }
+
+QLabel *TFormConsulta::Rotulo(const QString &texto, int x, int y)
+{
+    return rotulo(this, texto, x, y);
+}

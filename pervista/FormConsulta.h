@@ -74,6 +74,8 @@ protected:
     // Writes rows into the grid from row primeira on; cells not written keep
     // what they held.
     void PreencheGrade(const QList<QStringList> &linhas, int primeira = 1);
+    // A label in the look of the form's own, at (x, y).
+    QLabel *Rotulo(const QString &texto, int x, int y);
 
     vcl::Edit *edtData = nullptr;
     vcl::Edit *edtPDV = nullptr;

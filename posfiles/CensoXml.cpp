@@ -1,6 +1,5 @@
 #include "posfiles/CensoXml.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -9,6 +8,7 @@
 #include <stdexcept>
 
 #include "foundation/FuncIdentificadores.h"
+#include "platform/rtl/FileNames.h"
 #include "platform/rtl/Strings.h"
 #include "posfiles/NomesXml.h"
 #include "posfiles/TotaisDia.h"
@@ -41,10 +41,16 @@ bool emissao(const QString &nome)
     return nome.contains(NomeXml::kAutorizada) || nome.contains(NomeXml::kContingencia);
 }
 
-// The entries of the day folder: files only, hidden ones too, in name order.
-QStringList lista(const QString &pasta)
+// The terminal's files in the day folder, hidden ones too, in name order. The
+// folder holds the documents of every terminal, tens of thousands of them, and
+// an all-terminal query runs a census per terminal: only the terminal's names
+// are kept and sorted.
+QStringList lista(const QString &pasta, const QString &pdv)
 {
-    return QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList nomes = rtl::fileNamesIn(pasta);
+    nomes.removeIf([&pdv](const QString &nome) { return NomeXml::Terminal(nome) != pdv; });
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
 }
 
 // The names of a listing, found by their exact spelling or else without
@@ -110,12 +116,10 @@ bool Le_XMLs(const QString &cDirBusca, const QString &cPDV)
     const QString pasta = rtl::Copy(cDirBusca, 1, cDirBusca.size() - 3);
 
     // 1-3. Rank the versions of each document and keep only the best.
-    const QStringList primeira = lista(pasta);
+    const QStringList primeira = lista(pasta, cPDV);
     QStringList cancelamentos;
     QStringList emissoes;
     for (const QString &nome : primeira) {
-        if (NomeXml::Terminal(nome) != cPDV)
-            continue;
         if (NomeXml::Cancelamento(nome)) {
             const QString rank = rankCancelamento(nome);
             cancelamentos << (rank.isEmpty() ? QString() : chaveOrdem(nome, rank));
@@ -140,9 +144,7 @@ bool Le_XMLs(const QString &cDirBusca, const QString &cPDV)
     // 5. Count and total what the folder holds now.
     QStringList cancelados;
     QHash<QString, rtl::Currency> valores; // the first document of each key, with its value
-    for (const QString &nome : lista(pasta)) {
-        if (NomeXml::Terminal(nome) != cPDV)
-            continue;
+    for (const QString &nome : lista(pasta, cPDV)) {
         const bool cancelamento = NomeXml::Cancelamento(nome);
         if (!cancelamento && !emissao(nome))
             continue;

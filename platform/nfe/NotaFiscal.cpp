@@ -502,7 +502,9 @@ bool TNotasFiscais::LoadFromFile(const QString &path, bool AGerarNFe)
         throw EACBrNFeException(QStringLiteral("Arquivo não encontrado: ") + path);
     if (!f.open(QIODevice::ReadOnly))
         throw EACBrNFeException(QStringLiteral("Não foi possível ler o arquivo: ") + path);
-    const QByteArray bytes = f.readAll();
+    // One byte past the parser's limit is enough for its refusal: a huge file,
+    // or a device that never ends, is not read into memory whole.
+    const QByteArray bytes = f.read(kMaxXmlBytes + 1);
     NotaFiscal note(*m_configuracoes, *m_ssl);
     try {
         note.LoadFromString(bytes);

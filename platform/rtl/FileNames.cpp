@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace rtl {
 namespace {
 
@@ -40,6 +43,31 @@ QString &programFolderOverride()
 }
 
 } // namespace
+
+QStringList fileNamesIn(const QString &folder)
+{
+    QStringList names;
+    const QByteArray encoded = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR *dir = opendir(encoded.constData());
+    if (dir == nullptr)
+        return names;
+    while (const dirent *entry = readdir(dir)) {
+        const char *name = entry->d_name;
+        if (qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0)
+            continue;
+        bool isFile = entry->d_type == DT_REG;
+        // A link, or a file system that does not tell the kind: ask for it.
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            const QByteArray path = encoded + '/' + name;
+            isFile = stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+        }
+        if (isFile)
+            names << QFile::decodeName(name);
+    }
+    closedir(dir);
+    return names;
+}
 
 QString resolvePath(const QString &path)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace rtl {
 
@@ -20,6 +21,12 @@ QString resolvePath(const QString &path);
 QString resolveName(const QString &folder, const QString &name);
 
 bool fileExists(const QString &path); // a file (not a folder) under this name
+
+// The names of the files in folder (hidden ones and links to files too, no
+// folders), in no set order; empty when the folder cannot be read. One pass
+// over the folder that asks nothing of an entry but its kind, for folders of
+// tens of thousands of files that are listed again and again.
+QStringList fileNamesIn(const QString &folder);
 bool directoryExists(const QString &path);
 bool deleteFile(const QString &path); // true when a file was removed
 

@@ -53,9 +53,51 @@ struct Item
 };
 QByteArray itemCupom(const Item &i);
 
+// A cash-flash record: the type at 1, the time at 12-19, the sign at 20, the
+// amount right-aligned at 21-30, the operator at 32-56, then for an "F"
+// record its text at 82, for the others the payment code at 82-84 and its
+// description from 85; a sale's coupon number at 95-103, a cancelled one's
+// at 113-121 (each written only when given).
+struct Flash
+{
+    char tipo = 'P';
+    QByteArray hora = "10:00:00";
+    char sinal = 'C';
+    QByteArray valor = "0,00";
+    QByteArray operador = "MARIA";
+    QByteArray codigo = "001";
+    QByteArray descricao = "Dinheiro";
+    QByteArray cupom;
+    QByteArray cupomCancelado;
+    QByteArray texto; // "F" records
+};
+QByteArray registroFlash(const Flash &f);
+// A sale ("V") of valor with its coupon number.
+Flash vendaFlash(const QByteArray &valor, const QByteArray &cupom, const QByteArray &operador = "MARIA",
+    const QByteArray &hora = "10:00:00");
+
+// A terminal event-log record: the code at 1-2, the time at 35-42, the amount
+// right-aligned at 43-52 for the cash movements 11 and 12 and at 49-58 for the
+// others (when given), the document status at 121-122 (when given).
+struct Evento
+{
+    QByteArray codigo = "09";
+    QByteArray valor;
+    QByteArray status = "OK";
+    QByteArray hora = "10:00:00";
+};
+QByteArray eventoLog(const Evento &e);
+
 // A "9999" payment line (description at 6-21) and a "9998" one (at 9-24).
 QByteArray pagamentoCupom(const QByteArray &descricao, const QByteArray &valor);
 QByteArray pagamentoCupom2(const QByteArray &descricao, const QByteArray &valor);
+
+// The name of an NFC-e XML file of terminal pdv (also the series of its key)
+// and note numero: the access key, "-", the terminal, "-" and token + ".XML"
+// (token "OK", "CT", "OK-CAN-OK", ...).
+QString nomeXml(int numero, const QString &pdv, const QString &token);
+// A document whose total vNF is valor, written as the XML has it ("12.50").
+QByteArray notaXml(const QByteArray &valor);
 
 // The lines joined, each followed by CR LF.
 QByteArray arquivo(const QList<QByteArray> &linhas);

@@ -326,6 +326,20 @@ TEST_F(Documentos, BadFilesAreRefusedWithAClearError)
     EXPECT_THROW(nfe->NotasFiscais.LoadFromFile(file("missing.xml")), EACBrNFeException);
 }
 
+TEST_F(Documentos, AFileBeyondTheXmlLimitIsRefusedWithoutReadingItWhole)
+{
+    // A device that never ends stands for a file of any size: reading it whole
+    // would never return.
+    nfe->NotasFiscais.Clear();
+    try {
+        nfe->NotasFiscais.LoadFromFile(QStringLiteral("/dev/zero"));
+        ADD_FAILURE() << "/dev/zero was loaded";
+    } catch (const EACBrNFeException &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("limite de 5 MB"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(nfe->NotasFiscais.Count(), 0);
+}
+
 TEST_F(Documentos, SchemaRefusalNamesTheElement)
 {
     NfceBuilder b;

@@ -93,6 +93,21 @@ TEST_F(FileNames, ExistsAndDeleteIgnoreCase)
     EXPECT_FALSE(deleteFile(m_root + u"Fin.Cnf"_s));
 }
 
+TEST_F(FileNames, FileNamesInAFolder)
+{
+    touch(u".oculto"_s);
+    touch(u"Nota \u00c7\u00e3o.XML"_s);
+    ASSERT_TRUE(QFile::link(m_root + u"FIN.Cnf"_s, m_root + u"ligado.Cnf"_s));
+    ASSERT_TRUE(QFile::link(m_root + u"Day"_s, m_root + u"pasta-ligada"_s));
+    ASSERT_TRUE(QFile::link(m_root + u"nada"_s, m_root + u"quebrado"_s));
+    QStringList names = fileNamesIn(m_root);
+    names.sort();
+    EXPECT_EQ(
+        names, (QStringList { u".oculto"_s, u"FIN.Cnf"_s, u"Nota \u00c7\u00e3o.XML"_s, u"ligado.Cnf"_s }))
+        << "files and links to files; no folder, link to one or broken link";
+    EXPECT_TRUE(fileNamesIn(m_root + u"ausente"_s).isEmpty());
+}
+
 TEST(FolderValues, SeparatorsAndTheProgramFolder)
 {
     EXPECT_EQ(withSeparator(u"C:\\Loja\\Dados"_s), u"C:/Loja/Dados/"_s);
