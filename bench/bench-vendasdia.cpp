@@ -108,10 +108,11 @@ void totaliza(benchmark::State &state)
     QString pData, pCnpjVendas, pIdChave;
     QString pURL_API = QStringLiteral("http://127.0.0.1:9"); // refused: no network in the figure
     QString chave = QStringLiteral("k");
+    QString semBackend;
     std::array<rtl::Currency, 20> vFaixas {};
     qint32 abc = 0, quantos = 0, serao = 0;
-    TCamposSincronizacao campos { pData, pCnpjVendas, vFaixas, abc, pIdChave, quantos, serao, pURL_API,
-        chave };
+    TCamposSincronizacao campos { pData, pCnpjVendas, vFaixas, abc, pIdChave, quantos, serao, pURL_API, chave,
+        semBackend };
     TBackendRest backend(campos, QString());
     for (auto _ : state) {
         QElapsedTimer t;

@@ -21,7 +21,6 @@ namespace gerenciador {
 QList<TReg_Pagto> Reg_Pagto;
 QList<TReg_Abc> Reg_Abc;
 QList<TReg_Prod> Reg_Prod;
-QString pDiaSemBackend;
 
 } // namespace gerenciador
 
@@ -174,8 +173,8 @@ bool TBackendRest::Configurado()
     if (!rtl::Trim(m_campos.pURL_API).isEmpty())
         return true;
     const QString dia = TFuncGerais::Dat_Car(rtl::Date());
-    if (gerenciador::pDiaSemBackend != dia) {
-        gerenciador::pDiaSemBackend = dia;
+    if (m_campos.pDiaSemBackend != dia) {
+        m_campos.pDiaSemBackend = dia;
         TFuncGerais::GravaTag(u"Sem API"_s,
             u"Endereço do backend não configurado (SERVIDORWEB, URL_API): vendas e produtos não são enviados"_s);
     }

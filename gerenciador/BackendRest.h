@@ -60,10 +60,6 @@ extern QList<TReg_Pagto> Reg_Pagto;
 extern QList<TReg_Abc> Reg_Abc;
 extern QList<TReg_Prod> Reg_Prod;
 
-// The day ("yymmdd") of the last line that said no backend is configured: it
-// is said once a day.
-extern QString pDiaSemBackend;
-
 } // namespace gerenciador
 
 // The tray form's fields that the synchronisation reads and writes. The form
@@ -79,6 +75,7 @@ struct TCamposSincronizacao
     qint32 &publicSeraoTransmitidos; // product rows to send, from the count
     QString &pURL_API; // the backend's base address (https)
     QString &ASupabaseKey; // the backend's API key: never logged or shown
+    QString &pDiaSemBackend; // "yymmdd" of the last line that said no address is set: once a day
 };
 
 // The client of the backend's remote procedures under "/rest/v1/rpc/": each

@@ -57,6 +57,7 @@ public:
     QString pURL_API; // the backend's base address
     QString ASupabaseKey; // the backend's API key: never logged
     QString pCnpjVendas;
+    QString pDiaSemBackend; // the day of the last "Sem API" line: said once a day
     bool bRetornoCancelamento = false;
     QString pbStatus;
     QString pbMotivo;

@@ -69,7 +69,6 @@ protected:
         gerenciador::Reg_Pagto.clear();
         gerenciador::Reg_Abc.clear();
         gerenciador::Reg_Prod.clear();
-        gerenciador::pDiaSemBackend.clear();
 
         QString erro;
         ASSERT_TRUE(m_backend.start(&erro)) << erro.toStdString();
@@ -123,6 +122,7 @@ protected:
     qint32 publicSeraoTransmitidos = 0;
     QString pURL_API;
     QString ASupabaseKey;
+    QString pDiaSemBackend;
     TCamposSincronizacao campos { pData, pCnpjVendas, vFaixas, publicAbcTransmitidos, pIdChave,
-        publicQuantosTransmitidos, publicSeraoTransmitidos, pURL_API, ASupabaseKey };
+        publicQuantosTransmitidos, publicSeraoTransmitidos, pURL_API, ASupabaseKey, pDiaSemBackend };
 };

@@ -100,7 +100,8 @@ TEST_F(Ciclo, TimeWindowsOfTheSynchronisation)
     const QString abc[] = { u"ABC Inic "_s, u"ABC Fim  "_s };
     const Passo dia[] = {
         { QTime(3, 0), {}, 0 },
-        { QTime(10, 15), { abc[0], abc[1], u"Prd Ini 1"_s, u"Prd Fim 1"_s }, 1 },
+        // Without a backend address the day's first window says so, once.
+        { QTime(10, 15), { abc[0], u"Sem API  "_s, abc[1], u"Prd Ini 1"_s, u"Prd Fim 1"_s }, 1 },
         { QTime(10, 40), { abc[0], abc[1] }, 1 }, // once in the 10 o'clock hour
         { QTime(14, 30), { abc[0], abc[1], u"Prd Ini 2"_s, u"Prd Fim 2"_s }, 2 },
         { QTime(15, 10), {}, 2 }, // the sales stay closed after the second push
@@ -143,6 +144,8 @@ TEST_F(Ciclo, SynchronisationLinesAreTagLines)
     const QString data = agora.left(10) + u"10:15:07"_s;
     const QStringList esperado = {
         data + QString(6, u' ') + u"ABC Inic "_s + QString(50, u' ') + agora + u" Trans.Início"_s,
+        data + QString(6, u' ') + u"Sem API  "_s + QString(50, u' ')
+            + u"Endereço do backend não configurado (SERVIDORWEB, URL_API): vendas e produtos não são enviados"_s,
         data + QString(6, u' ') + u"ABC Fim  "_s + QString(50, u' ') + agora + u" Trans.Final"_s,
         data + QString(6, u' ') + u"Prd Ini 1"_s + QString(50, u' ') + agora + u" Transf.42"_s,
         data + QString(6, u' ') + u"Prd Fim 1"_s + QString(50, u' ') + agora + u" Transf.42"_s,

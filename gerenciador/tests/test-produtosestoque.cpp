@@ -1,6 +1,7 @@
 #include "gerenciador/tests/SincronizacaoTeste.h"
 
 #include "gerenciador/BancoRetaguarda.h"
+#include "gerenciador/MotorGerenciador.h"
 #include "gerenciador/ProdutosEstoque.h"
 #include "platform/win/Ping.h"
 #include "testing/pgcluster/PgCluster.h"
@@ -226,4 +227,27 @@ TEST_F(ProdutosEstoqueTest, AnEmptyPageEndsThePushWithItsLine)
     EXPECT_TRUE(pIdChave.isEmpty());
     EXPECT_TRUE(m_backend.calls().isEmpty());
     EXPECT_EQ(linhasLog(), (QList<LinhaTag> { { u"SQL Negat"_s, u"pIdChave vazio, EOF"_s } }));
+}
+
+// The cycle's ten o'clock window pushes them, and its closing line shows the count.
+TEST_F(ProdutosEstoqueTest, TheTenOClockWindowPushesTheProducts)
+{
+    produtos(u"P"_s, 1, 3, u"5"_s, u"0"_s);
+    m_ini->URL_API = m_backend.baseUrl();
+    m_ini->Chave_API = QString::fromLatin1(chaveDeTeste());
+    m_ini->CA_API = RestBackendStandIn::caFile();
+    TMotorGerenciador motor;
+    motor.Pausa = [](int) {};
+    Etapa::ParametrizaBackend(motor);
+    ASSERT_TRUE(motor.Banco.Parametriza());
+    motor.TimerSincronize();
+    motor.TimerSincronize(); // 10:15: sales and the first product push
+    EXPECT_EQ(chavesEnviadas(), (QList<QStringList> { chaves(u"P"_s, 1, 3) }));
+    EXPECT_EQ(motor.publicQuantosSelectProd, 1);
+    QStringList tags;
+    for (const LinhaTag &l : linhasLog())
+        tags << l.tag + u'|' + l.texto.section(u' ', 2);
+    EXPECT_EQ(tags,
+        (QStringList { u"ABC Inic |Trans.Início"_s, u"ABC Fim  |Trans.Final"_s, u"Prd Ini 1|Transf.0"_s,
+            u"Prd Fim 1|Transf.3"_s }));
 }

@@ -1,0 +1,71 @@
+// The real Gerenciador with the REST backend configured: the key it reads from
+// its configuration goes out in the backend's headers and nowhere else.
+#include <gtest/gtest.h>
+
+#include "foundation/FuncEmbaralhador.h"
+#include "foundation/TabelasEmbaralhador.h"
+#include "gerenciador/tests/ProgramaTeste.h"
+#include "platform/rtl/DateTime.h"
+#include "testing/diapdv/DiaPdv.h"
+#include "testing/rest-backend/RestBackendStandIn.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QByteArray kChave = QByteArray("eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.") + QByteArray(140, 'Z')
+    + ".x-_y09AbCdEfGhIjKlMnOpQrStU";
+
+QByteArray le(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ProgramaBackend, TheKeyIsInNoLogLineNoOutputAndNoFileInTheClear)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RestBackendStandIn backend(kChave);
+    QString erro;
+    ASSERT_TRUE(backend.start(&erro)) << erro.toStdString();
+
+    const QString raiz = dir.path() + u'/';
+    const QString gravacao = raiz + u"servidor/gravacao/"_s;
+    // No document waits: SEFAZ is never asked.
+    ProgramaGerenciador programa(
+        raiz + u"programa"_s, gravacao, raiz + u"servidor/leitura/"_s, u"https://127.0.0.1:9"_s);
+    TFuncGerais::AtribuiTabelasConfiguracao();
+    const QString configuracao = programa.pasta() + u"Config_Corvane.Ini"_s;
+    ProgramaGerenciador::grava(configuracao,
+        le(configuracao) + "[SERVIDORWEB]\r\nURL_API=" + backend.baseUrl().toLatin1()
+            + "\r\nChave_API=" + TFuncGerais::EncryptSTR2(QString::fromLatin1(kChave), 16).toLatin1()
+            + "\r\nCA_API=" + QFile::encodeName(RestBackendStandIn::caFile()) + "\r\n");
+    const QString hoje = rtl::FormatDateTime(u"yymmdd"_s, rtl::Now());
+    QDir().mkpath(gravacao + hoje);
+    ASSERT_TRUE(diapdv::grava(gravacao + hoje + u"/Cupons_"_s + hoje + u"_001.Log"_s,
+        { diapdv::cabecalhoCupom({ .total = "9,90" }), diapdv::itemCupom({ .valor = "9,90" }),
+            diapdv::pagamentoCupom("Dinheiro", "9,90") }));
+
+    QProcess &p = programa.inicia();
+    ASSERT_TRUE(espera([&] { return !programa.log().isEmpty(); })) << "the start line";
+    // The windows follow the store's clock: from 07:00 to 23:59 the sales go out.
+    const int hora = QTime::currentTime().hour();
+    const bool janela = hora >= 7 && hora <= 22;
+    if (janela)
+        EXPECT_TRUE(espera([&] { return !backend.calls("upsert_finalizadoras").isEmpty(); }))
+            << programa.erros().constData();
+    EXPECT_EQ(programa.encerra(), 0);
+
+    for (const RestBackendStandIn::Call &c : backend.calls())
+        EXPECT_TRUE(c.authorized) << c.procedure.toStdString();
+    EXPECT_FALSE(le(programa.pasta() + u"Log_Gerenciador.Log"_s).contains(kChave));
+    EXPECT_FALSE(programa.erros().contains(kChave));
+    EXPECT_FALSE(p.readAllStandardOutput().contains(kChave));
+    for (const QString &arquivo : QDir(programa.pasta()).entryList(QDir::Files))
+        EXPECT_FALSE(le(programa.pasta() + arquivo).contains(kChave)) << arquivo.toStdString();
+    if (!janela)
+        GTEST_SKIP() << "outside the sales window (07:00-23:59): the backend's headers were not exercised";
+}
