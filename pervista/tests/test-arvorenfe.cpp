@@ -263,6 +263,10 @@ TEST_F(Carga, EachRefusalForItsOwnReasonLeavingNothingLoaded)
         EXPECT_EQ(componente.NotasFiscais.Count(), 0);
     }
     EXPECT_FALSE(CarregaDocumentosNFe(componente, dir.filePath(u"nao-existe.xml"_s), docs).isEmpty());
+    // A device that never ends stands for a file of any size: it is refused
+    // by the XML loader's limit, not read whole by the TXT reader first.
+    EXPECT_TRUE(CarregaDocumentosNFe(componente, u"/dev/zero"_s, docs).contains(u"limite de 5 MB"_s));
+    EXPECT_TRUE(docs.isEmpty());
 }
 
 } // namespace
