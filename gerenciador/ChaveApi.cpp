@@ -1,6 +1,12 @@
 #include "gerenciador/ChaveApi.h"
 
+#include <QIODevice>
+
 #include <exception>
+
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
 
 #include "foundation/FuncConfiguracao.h"
 #include "foundation/ObjetoIni.h"
@@ -30,6 +36,28 @@ int Grava(QTextStream &entrada, QTextStream &saida)
                .arg(TFuncGerais::ArquivoConfiguracao())
         << Qt::endl;
     return 0;
+}
+
+int Executa()
+{
+    QTextStream entrada(stdin);
+    QTextStream saida(stderr);
+    if (!isatty(STDIN_FILENO))
+        return Grava(entrada, saida);
+    termios antes {};
+    const bool eco = tcgetattr(STDIN_FILENO, &antes) == 0;
+    if (eco) {
+        termios semEco = antes;
+        semEco.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &semEco);
+    }
+    saida << u"Chave do backend: "_s << Qt::flush;
+    QString linha = entrada.readLine();
+    if (eco)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
+    saida << Qt::endl; // the typed line end was not echoed either
+    QTextStream digitada(&linha, QIODevice::ReadOnly);
+    return Grava(digitada, saida);
 }
 
 } // namespace ChaveApi

@@ -18,4 +18,8 @@ inline constexpr const char *kOpcao = "--chave-api";
 // written, 1 when no key came or the file could not take it.
 int Grava(QTextStream &entrada, QTextStream &saida);
 
+// Grava on the standard input and the standard error. Typed at a terminal, the
+// key is asked for and not echoed.
+int Executa();
+
 } // namespace ChaveApi

@@ -2,9 +2,7 @@
 // form, the message loop.
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QTextStream>
 
-#include <cstdio>
 #include <cstring>
 
 #include "foundation/Data_Modulo1.h"
@@ -19,9 +17,7 @@ int main(int argc, char **argv)
     if (argc == 2 && std::strcmp(argv[1], ChaveApi::kOpcao) == 0) {
         // No window and no cycle: the key goes into the configuration and the program ends.
         QCoreApplication app(argc, argv);
-        QTextStream entrada(stdin);
-        QTextStream saida(stderr);
-        return ChaveApi::Grava(entrada, saida);
+        return ChaveApi::Executa();
     }
     vcl::GuardedApplication app(argc, argv);
     // From here on a SIGTERM waits for the event loop instead of killing the

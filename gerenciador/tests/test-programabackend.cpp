@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "foundation/FuncEmbaralhador.h"
 #include "foundation/TabelasEmbaralhador.h"
@@ -82,6 +83,45 @@ TEST(ProgramaBackend, AKeyTheConfigurationCannotTakeIsRefused)
         }
         EXPECT_EQ(le(configuracao), antes);
     }
+}
+
+// Typed at a terminal the key is asked for and not echoed: the terminal is a
+// real pseudo-terminal of script(1), and the key is typed only once the
+// prompt shows, as a person would.
+TEST(ProgramaBackend, TypedAtATerminalTheKeyIsNotEchoed)
+{
+    const QString script = QStandardPaths::findExecutable(u"script"_s);
+    if (script.isEmpty())
+        GTEST_SKIP() << "script(1) is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString raiz = dir.path() + u'/';
+    ProgramaGerenciador programa(raiz + u"programa"_s, raiz + u"servidor/gravacao/"_s,
+        raiz + u"servidor/leitura/"_s, u"https://127.0.0.1:9"_s);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+    p.setProcessEnvironment(env);
+    QByteArray tela;
+    QObject::connect(&p, &QProcess::readyReadStandardOutput, [&] { tela += p.readAllStandardOutput(); });
+    p.start(script, { u"-qec"_s, u"'"_s + programa.pasta() + u"Gerenciador' --chave-api"_s, u"/dev/null"_s });
+    ASSERT_TRUE(p.waitForStarted(60000));
+    ASSERT_TRUE(espera([&] {
+        p.waitForReadyRead(100);
+        return tela.contains("Chave do backend: ");
+    })) << tela.constData();
+    p.write(kChave + "\r");
+    ASSERT_TRUE(espera([&] {
+        p.waitForReadyRead(100);
+        return p.state() == QProcess::NotRunning;
+    })) << tela.constData();
+    tela += p.readAllStandardOutput();
+    EXPECT_EQ(p.exitCode(), 0) << tela.constData();
+    EXPECT_TRUE(tela.contains("Chave do backend gravada")) << tela.constData();
+    EXPECT_FALSE(tela.contains(kChave.left(20))) << tela.constData();
+    TFuncGerais::AtribuiTabelasConfiguracao();
+    EXPECT_TRUE(le(programa.pasta() + u"Config_Corvane.Ini"_s)
+                    .contains(TFuncGerais::EncryptSTR2(QString::fromLatin1(kChave), 16).toLatin1()));
 }
 
 TEST(ProgramaBackend, TheKeyIsInNoLogLineNoOutputAndNoFileInTheClear)
