@@ -175,6 +175,51 @@ TEST_F(Transmissao, AnswersOfSefaz)
     }
 }
 
+// A note SEFAZ already holds as cancelled leaves the contingency folder only
+// when the day folder keeps it: the copy made before sending could not be
+// written there (a folder stands under its name).
+TEST_F(Transmissao, CancelledNoteLeavesOnlyWhenTheDayFolderKeepsIt)
+{
+    struct Caso
+    {
+        const char *descricao;
+        bool desobstruidaDuranteOEnvio; // the obstacle is gone by the time SEFAZ answers
+        bool ficaNaContingencia;
+    };
+    const Caso casos[] = {
+        { "the day folder still cannot take it", false, true },
+        { "the day folder can take it by the answer", true, false },
+    };
+    int numero = 200;
+    for (const Caso &c : casos) {
+        QDir(gravacao()).removeRecursively();
+        QDir().mkpath(contingencia());
+        QFile::remove(programa() + u"Log_Gerenciador.Log"_s);
+        const NfceBuilder b = nota(++numero);
+        const QString n = poe(b);
+        const QByteArray original = le(contingencia() + n);
+        ASSERT_TRUE(QDir().mkpath(dia() + n));
+        sim().seedCancelled(b.chave());
+        aoReceber = [&](const sefazsim::Record &r) {
+            if (c.desobstruidaDuranteOEnvio && r.service == Service::Autorizacao)
+                QDir(dia() + n).removeRecursively();
+        };
+
+        motor->TimerSincronize();
+        aoReceber = nullptr;
+
+        ASSERT_EQ(enviados(), numero - 200) << c.descricao;
+        QStringList status;
+        for (const Linha &l : linhas())
+            if (l.chave == b.chave())
+                status << l.status;
+        EXPECT_EQ(status, (QStringList { u"800"_s, u"218"_s })) << c.descricao;
+        EXPECT_EQ(QFile::exists(contingencia() + n), c.ficaNaContingencia) << c.descricao;
+        const QString guardada = c.ficaNaContingencia ? contingencia() + n : dia() + n;
+        EXPECT_TRUE(le(guardada) == original) << c.descricao;
+    }
+}
+
 TEST_F(Transmissao, LateEmissionDateIsRenewedAndSentAgain)
 {
     struct Caso
