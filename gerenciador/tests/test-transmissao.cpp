@@ -220,6 +220,33 @@ TEST_F(Transmissao, CancelledNoteLeavesOnlyWhenTheDayFolderKeepsIt)
     }
 }
 
+// A send that fails before SEFAZ says anything (here the store certificate's
+// password is wrong) has no status of SEFAZ's: its lines keep the event log's
+// columns, and the note is filed as the refusals are.
+TEST_F(Transmissao, SendFailingBeforeAnyAnswerKeepsTheLogColumns)
+{
+    const NfceBuilder b = nota(250);
+    const QString n = poe(b);
+    TMotorGerenciador m;
+    m.Pausa = [](int) {};
+    m.ACBrNFe1.Configuracoes = motor->ACBrNFe1.Configuracoes;
+    m.ACBrNFe1.Configuracoes.Certificados.Senha = u"outra senha"_s;
+
+    m.TimerSincronize();
+
+    EXPECT_EQ(enviados(), 0);
+    EXPECT_FALSE(QFile::exists(contingencia() + n));
+    EXPECT_EQ(nomes(dia()), QStringList { n });
+    EXPECT_EQ(nomes(naoAprovados()), QStringList { n });
+    const QList<Linha> l = linhas();
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[0].status, u"800"_s);
+    EXPECT_EQ(l[0].mensagem, u"Certificado Senha do Certificado Digital incorreta"_s);
+    EXPECT_EQ(l[1].status, u"000"_s);
+    EXPECT_EQ(l[1].chave, b.chave());
+    EXPECT_EQ(l[1].mensagem, u"Senha do Certificado Digital incorreta"_s);
+}
+
 TEST_F(Transmissao, LateEmissionDateIsRenewedAndSentAgain)
 {
     struct Caso
