@@ -108,7 +108,11 @@ TEST_F(Form, LaidOutAsDesigned)
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
 
     EXPECT_EQ(w<QLabel>("Label1")->text(), u"Inutilização de Numeração de NFCe\n"_s);
+    EXPECT_EQ(w<QLabel>("Label1")->palette().color(QPalette::WindowText), QColor(128, 0, 128));
+    EXPECT_TRUE(w<QLabel>("Label1")->font().bold());
+    EXPECT_TRUE(w<QLabel>("Label1")->alignment() & Qt::AlignHCenter);
     EXPECT_EQ(w<QLabel>("lbl10")->text(), u"Loja"_s);
+    EXPECT_TRUE(w<QLabel>("lbl10")->font().bold());
     EXPECT_EQ(w<QLabel>("lbl5")->text(), u"Nº da NOTA Inicial"_s);
     EXPECT_EQ(w<QLabel>("lbl6")->text(), u"Número PDV"_s);
     EXPECT_EQ(w<QLabel>("lblAno")->text(), u"Ano NFCe AAAA"_s);
@@ -119,9 +123,12 @@ TEST_F(Form, LaidOutAsDesigned)
     EXPECT_EQ(w<QLabel>("lblStatus")->palette().color(QPalette::WindowText), QColor(193, 0, 0));
     EXPECT_EQ(w<QLabel>("lblStatus")->font().pixelSize(), 16);
     EXPECT_EQ(w<QLabel>("lbl_MensagemNFe")->text(), u"< Consulta NFe Sefaz >"_s);
+    EXPECT_EQ(w<QLabel>("lbl_MensagemNFe")->font().pixelSize(), 13);
     EXPECT_FALSE(w<QLabel>("img1")->isEnabled());
     EXPECT_FALSE(w<QProgressBar>("img_Aguarde")->isVisible());
     EXPECT_FALSE(w<QLabel>("lbl_Aguarde")->isVisible());
+    EXPECT_EQ(w<QLabel>("lbl_Aguarde")->text(), u"Acesso ao Banco ..."_s);
+    EXPECT_TRUE(w<QLabel>("lbl_Aguarde")->font().bold());
 
     for (const auto &[name, limit] : { std::pair { "edt_Nota", 9 }, std::pair { "edt_Serie", 3 },
              std::pair { "edt_Ano", 4 }, std::pair { "edt_NotaF", 9 } }) {
@@ -130,9 +137,12 @@ TEST_F(Form, LaidOutAsDesigned)
         EXPECT_EQ(e->typingLimit(), limit) << name;
         EXPECT_TRUE(e->numbersOnly()) << name;
     }
+    for (const char *name : { "edt_Serie", "edt_Ano", "edt_NotaF" })
+        EXPECT_EQ(vcl::color(w(name)), kDesign) << name;
     for (const char *name : { "edt_Protocolo", "edt_Status", "edt_Data", "edt_Mensagem" }) {
         EXPECT_FALSE(w(name)->isEnabled()) << name;
         EXPECT_EQ(vcl::color(w(name)), kSaida) << name;
+        EXPECT_TRUE(w(name)->alignment() & Qt::AlignHCenter) << name;
     }
     // The base form's item, product and totals fields are all there, all hidden.
     for (const char *name : { "edt_Loja", "edt_Cst", "edt_VlDeson", "edt_TotNota" })
@@ -147,6 +157,7 @@ TEST_F(Form, LaidOutAsDesigned)
         EXPECT_EQ(b->text(), caption);
         EXPECT_TRUE(b->isVisible());
         EXPECT_EQ(b->BackColor(), QColor(184, 226, 215));
+        EXPECT_EQ(b->ForeColor(), form->palette().color(QPalette::WindowText));
         EXPECT_EQ(b->HoverColor(), QColor(230, 242, 255));
         EXPECT_EQ(b->font().family(), u"Arial"_s);
         EXPECT_EQ(b->font().pixelSize(), 12);
@@ -213,6 +224,21 @@ TEST_F(Form, KeysOfTheEditsAndTheirColours)
     QTest::keyClick(serie, Qt::Key_Left);
     EXPECT_EQ(QApplication::focusWidget(), nota);
     EXPECT_EQ(vcl::color(serie), kSaida);
+}
+
+// Closing the form ends the program: only "Retorna" and the window's close
+// button do it, never an Escape typed in a field or on a button.
+TEST_F(Form, EscapeDoesNotCloseTheForm)
+{
+    for (const char *name : { "edt_Nota", "Btc1", "Btc3" }) {
+        SCOPED_TRACE(name);
+        QWidget *alvo = w<QWidget>(name);
+        alvo->setFocus();
+        QTest::keyClick(alvo, Qt::Key_Escape);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(frmNFeInutilizacao, form.get());
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(Form, AnsweringNoChangesNothing)

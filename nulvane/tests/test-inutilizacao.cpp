@@ -182,6 +182,56 @@ TEST_F(Inutilizacao, TimingSettingsHaveTheirLowerBounds)
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(u" | "_s).toStdString();
 }
 
+// The file is read anew for every request: a certificate the component holds
+// from before must not sign the next one after the settings changed.
+TEST_F(Inutilizacao, TheComponentLetsGoOfTheCertificateItHeld)
+{
+    const TestPki &pki = TestPki::shared();
+    pf.importCertificate();
+    TACBrNFe nfe;
+    ASSERT_TRUE(aplicar(configuracaoDaLoja(), nfe)) << dialogs.texts().join(u" | "_s).toStdString();
+    ASSERT_EQ(nfe.SSL.CertCNPJ(), pki.cnpj);
+
+    ASSERT_TRUE(aplicar(configuracaoDaLoja().set(u"NFCe"_s, u"NumSerieCertificado"_s, u"0ABC"_s), nfe));
+    EXPECT_EQ(nfe.Configuracoes.Certificados.NumeroSerie, u"0ABC"_s);
+    EXPECT_THROW(nfe.SSL.CertCNPJ(), EACBrNFeException);
+}
+
+// Each key of the file reaches its own setting: values unlike the defaults and
+// unlike each other, so a key read into the wrong setting, or not at all, shows.
+TEST_F(Inutilizacao, EachBackEndAndProxyKeyReachesItsSetting)
+{
+    TACBrNFe nfe;
+    ASSERT_TRUE(aplicar(configuracaoDaLoja()
+                            .set(u"NFCe"_s, u"SSLLib"_s, u"1"_s)
+                            .set(u"NFCe"_s, u"CryptLib"_s, u"3"_s)
+                            .set(u"NFCe"_s, u"HttpLib"_s, u"4"_s)
+                            .set(u"NFCe"_s, u"XmlSignLig"_s, u"2"_s)
+                            .set(u"NFCe"_s, u"SSLType"_s, u"5"_s)
+                            .set(u"NFCe"_s, u"FormaEmissao"_s, u"6"_s)
+                            .set(u"NFCe"_s, u"ModeloDF"_s, u"0"_s)
+                            .set(u"NFCe"_s, u"VersaoDF"_s, u"2"_s)
+                            .set(u"NFCe"_s, u"Proxy_Host"_s, u"proxy.loja"_s)
+                            .set(u"NFCe"_s, u"Proxy_Porta"_s, u"3128"_s)
+                            .set(u"NFCe"_s, u"Proxy_Usuario"_s, u"caixa"_s)
+                            .set(u"NFCe"_s, u"Proxy_Senha"_s, u"segredo"_s),
+        nfe))
+        << dialogs.texts().join(u" | "_s).toStdString();
+    const TConfiguracoes &c = nfe.Configuracoes;
+    EXPECT_EQ(c.Geral.SSLLib, libOpenSSL);
+    EXPECT_EQ(c.Geral.SSLCryptLib, cryWinCrypt);
+    EXPECT_EQ(c.Geral.SSLHttpLib, httpIndy);
+    EXPECT_EQ(c.Geral.SSLXmlSignLib, xsMsXml);
+    EXPECT_EQ(nfe.SSL.SSLType, LT_TLSv1_2);
+    EXPECT_EQ(c.Geral.FormaEmissao, teSVCRS);
+    EXPECT_EQ(c.Geral.ModeloDF, moNFe);
+    EXPECT_EQ(c.Geral.VersaoDF, ve400); // 2 is raised to 3
+    EXPECT_EQ(c.WebServices.ProxyHost, u"proxy.loja"_s);
+    EXPECT_EQ(c.WebServices.ProxyPort, u"3128"_s);
+    EXPECT_EQ(c.WebServices.ProxyUser, u"caixa"_s);
+    EXPECT_EQ(c.WebServices.ProxyPass, u"segredo"_s);
+}
+
 TEST_F(Inutilizacao, TheComponentSavesEverythingIntoTheSaveFolderAndShowsItsSummary)
 {
     TACBrNFe nfe;
