@@ -1,6 +1,7 @@
 #include "gerenciador/VendasDia.h"
 
 #include <QList>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -72,14 +73,23 @@ private:
         qint32 indice = -1; // -1: free
     };
 
+    // The code's bytes zero-padded to 16, read as two little-endian words. A code of
+    // 9 to 16 bytes (every code of a coupon file has 14) is read as two whole
+    // words, the second one shifted over the bytes it shares with the first: a
+    // copy through a padded buffer stalled every look-up on the store.
     static Slot chave(QByteArrayView codigo)
     {
-        char bytes[kMaximo] = {};
-        std::memcpy(bytes, codigo.data(), size_t(codigo.size()));
+        const char *p = codigo.data();
+        const auto n = size_t(codigo.size());
         Slot k;
-        std::memcpy(&k.a, bytes, 8);
-        std::memcpy(&k.b, bytes + 8, 8);
-        k.n = qint32(codigo.size());
+        if (n > 8) {
+            k.a = qFromLittleEndian<quint64>(p);
+            k.b = qFromLittleEndian<quint64>(p + n - 8) >> (8 * (16 - n));
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                k.a |= quint64(uchar(p[i])) << (8 * i);
+        }
+        k.n = qint32(n);
         return k;
     }
     static size_t espalha(const Slot &k)

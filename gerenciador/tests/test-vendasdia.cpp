@@ -300,3 +300,26 @@ TEST_F(VendasDiaTest, CodesAreComparedWholeAndDescriptionsTrimmed)
     EXPECT_EQ(gerenciador::Reg_Abc[0].Valor, Currency::fromInt(7));
     EXPECT_EQ(gerenciador::Reg_Abc[1].Ean, u"7891000100103"_s);
 }
+
+// Codes of every length up to and past the longest a coupon file holds, each
+// beside the codes of its length that differ from it in one character only:
+// every one is an entry of its own, and found again.
+TEST_F(VendasDiaTest, CodesDifferingInOneCharacterAreEntriesOfTheirOwn)
+{
+    QStringList codigos;
+    for (qsizetype n = 1; n <= 18; ++n) {
+        const QString base = QString(n, u'7');
+        codigos.append(base);
+        for (qsizetype i = 0; i < n; ++i)
+            codigos.append(QString(base).replace(i, 1, u'8'));
+    }
+    for (int vez = 1; vez <= 2; ++vez)
+        for (const QString &codigo : std::as_const(codigos))
+            m_vendas.Busca_Reg_Abc(codigo, u"X"_s, Currency::fromInt(1), Currency::fromInt(vez));
+    ASSERT_EQ(gerenciador::Reg_Abc.size(), codigos.size());
+    for (qsizetype i = 0; i < codigos.size(); ++i) {
+        EXPECT_EQ(gerenciador::Reg_Abc[i].Ean, codigos[i]);
+        EXPECT_EQ(gerenciador::Reg_Abc[i].Qtde, Currency::fromInt(2)) << codigos[i].toStdString();
+        EXPECT_EQ(gerenciador::Reg_Abc[i].Valor, Currency::fromInt(3)) << codigos[i].toStdString();
+    }
+}
