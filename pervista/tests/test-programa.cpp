@@ -1,35 +1,59 @@
 // The Pervista executable run from a program folder of its own: it takes its
-// configuration from its own folder and stays up with its menu.
+// configuration from its own folder and stays up with its menu, and on a
+// virtual X display it does what a user clicks and answers in its real
+// dialogs.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A copy of the executable in a fresh folder beside its configuration file,
+// which points the terminals' folder inside it.
+class PastaDoPrograma
+{
+public:
+    PastaDoPrograma()
+    {
+        if (!m_pasta.isValid()
+            || !QFile::copy(QStringLiteral(STORE_BINARY_DIR "/pervista/Pervista"), programa()))
+            return;
+        const QString gravacao = m_pasta.filePath(u"servidor/gravacao/"_s);
+        QFile ini(m_pasta.filePath(u"Config_Corvane.Ini"_s));
+        m_valida = QDir().mkpath(gravacao) && ini.open(QIODevice::WriteOnly)
+            && ini.write("[SERVIDORLOCAL]\r\nGravacao=" + gravacao.toUtf8() + "\r\n") > 0;
+    }
+    bool valida() const { return m_valida; }
+    QString programa() const { return m_pasta.filePath(u"Pervista"_s); }
+    QString arquivo(const QString &nome) const { return m_pasta.filePath(nome); }
+
+private:
+    QTemporaryDir m_pasta;
+    bool m_valida = false;
+};
+
 TEST(Programa, StartsFromItsOwnFolderAndReadsItsConfiguration)
 {
-    QTemporaryDir pasta;
-    ASSERT_TRUE(pasta.isValid());
-    const QString programa = pasta.filePath(u"Pervista"_s);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(STORE_BINARY_DIR "/pervista/Pervista"), programa));
-    const QString gravacao = pasta.filePath(u"servidor/gravacao/"_s);
-    ASSERT_TRUE(QDir().mkpath(gravacao));
-    QFile ini(pasta.filePath(u"Config_Corvane.Ini"_s));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[SERVIDORLOCAL]\r\nGravacao=" + gravacao.toUtf8() + "\r\n");
-    ini.close();
+    PastaDoPrograma pasta;
+    ASSERT_TRUE(pasta.valida());
 
     QProcess processo;
     processo.setWorkingDirectory(QDir::tempPath());
-    processo.start(programa, {});
+    processo.start(pasta.programa(), {});
     ASSERT_TRUE(processo.waitForStarted());
     // The configuration reader lays out the local XML tree in the program
     // folder: the sign that the menu was created there.
-    const QString xml = pasta.filePath(u"XML/Contingencia"_s);
+    const QString xml = pasta.arquivo(u"XML/Contingencia"_s);
     QDeadlineTimer prazo(60'000);
     while (!QDir(xml).exists() && !prazo.hasExpired() && processo.state() == QProcess::Running)
         processo.waitForFinished(50);
@@ -38,3 +62,184 @@ TEST(Programa, StartsFromItsOwnFolderAndReadsItsConfiguration)
     processo.kill();
     processo.waitForFinished();
 }
+
+// A display of our own, so that the clicks and keys go to this program alone.
+class Display
+{
+public:
+    Display()
+    {
+        m_server.start(u"Xvfb"_s,
+            { u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s });
+        if (!m_server.waitForStarted()) {
+            m_erro = "Xvfb could not be run (scripts/setup installs it): "
+                + m_server.errorString().toStdString();
+            return;
+        }
+        QDeadlineTimer prazo(60'000);
+        while (!m_server.canReadLine() && m_server.state() != QProcess::NotRunning && !prazo.hasExpired())
+            m_server.waitForReadyRead(100);
+        const QByteArray numero = m_server.readLine().trimmed();
+        if (numero.isEmpty())
+            m_erro = "Xvfb did not give its display: " + m_server.readAllStandardError().toStdString();
+        else
+            m_nome = u':' + QString::fromLatin1(numero);
+    }
+    ~Display()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(10'000)) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+    QString nome() const { return m_nome; }
+    const std::string &erro() const { return m_erro; }
+
+private:
+    QProcess m_server;
+    QString m_nome;
+    std::string m_erro;
+};
+
+class ProgramaNaTela : public ::testing::Test
+{
+protected:
+    // Runs xdotool on the display; "" and its error output when it failed or
+    // did not end in time (a window that never appears).
+    QString xdotool(const QStringList &args)
+    {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start(u"xdotool"_s, args);
+        if (!p.waitForFinished(60'000)) {
+            p.kill();
+            p.waitForFinished();
+            m_erros += u"xdotool "_s + args.join(u' ') + u": no answer in time\n"_s;
+            return {};
+        }
+        if (p.exitCode() != 0)
+            m_erros
+                += u"xdotool "_s + args.join(u' ') + u": "_s + QString::fromUtf8(p.readAllStandardError());
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed().section(u'\n', 0, 0);
+    }
+
+    // Waits for the visible window whose title matches; "" when it never came.
+    QString janela(const QString &titulo)
+    {
+        return xdotool({ u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, titulo });
+    }
+
+    // Whether a window whose title matches is on the screen right now.
+    bool visivel(const QString &titulo)
+    {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start(u"xdotool"_s, { u"search"_s, u"--onlyvisible"_s, u"--name"_s, titulo });
+        if (!p.waitForFinished(60'000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return !p.readAllStandardOutput().trimmed().isEmpty();
+    }
+
+    // Waits for the window whose title matches, gives it the keyboard and
+    // presses the key.
+    bool responde(const QString &titulo, const QString &tecla)
+    {
+        const QString id = janela(titulo);
+        if (id.isEmpty())
+            return false;
+        xdotool({ u"windowfocus"_s, u"--sync"_s, id });
+        xdotool({ u"key"_s, tecla });
+        return true;
+    }
+
+    // Clicks inside the window at a point given in its own coordinates.
+    void clica(const QString &id, int x, int y)
+    {
+        xdotool({ u"mousemove"_s, u"--sync"_s, u"--window"_s, id, QString::number(x), QString::number(y) });
+        xdotool({ u"click"_s, u"1"_s });
+    }
+
+    QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
+    QString m_erros;
+};
+
+// Polls the condition until it holds or the deadline passes.
+template <class Condicao> bool ate(Condicao condicao)
+{
+    QDeadlineTimer prazo(60'000);
+    while (!condicao()) {
+        if (prazo.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+TEST_F(ProgramaNaTela, ClearsGerenciadorsLogFromItsMenuAndStaysUp)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+        << "xdotool is not installed (scripts/setup installs it)";
+    PastaDoPrograma pasta;
+    ASSERT_TRUE(pasta.valida());
+    const QString log = pasta.arquivo(u"Log_Gerenciador.Log"_s);
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("01/08/2024 10:00:00 linha\r\n");
+    }
+
+    Display display;
+    ASSERT_FALSE(display.nome().isEmpty()) << display.erro();
+    m_env.insert(u"DISPLAY"_s, display.nome());
+    QProcessEnvironment env = m_env;
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    // On a real display Qt's platform libraries keep caches to the end, which
+    // the sanitizer build would report as the program's leaks.
+    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+
+    QProcess pervista;
+    pervista.setProcessEnvironment(env);
+    pervista.setWorkingDirectory(QDir::tempPath());
+    pervista.start(pasta.programa(), {});
+    ASSERT_TRUE(pervista.waitForStarted());
+    const auto fim = qScopeGuard([&] {
+        if (pervista.state() != QProcess::NotRunning) {
+            pervista.kill();
+            pervista.waitForFinished();
+        }
+    });
+
+    const QString titulo = u"Gerenciador de Consultas Corvane PDV"_s;
+    const QString menu = janela(titulo);
+    ASSERT_FALSE(menu.isEmpty()) << m_erros.toStdString() << pervista.readAllStandardError().toStdString();
+    // "Limpar Log": third row, first column of the form.
+    clica(menu, 70, 356);
+    const QString aviso = u"^Arquivo de Log de Eventos Gerenciador$"_s;
+    ASSERT_TRUE(responde(aviso, u"Return"_s)) << m_erros.toStdString();
+    const QString pergunta = janela(u"^Confirma"_s);
+    ASSERT_FALSE(pergunta.isEmpty()) << m_erros.toStdString();
+    EXPECT_TRUE(QFile::exists(log)) << "the log is only cleared once the user confirms";
+    // The key of "&Sim".
+    xdotool({ u"windowfocus"_s, u"--sync"_s, pergunta });
+    xdotool({ u"key"_s, u"s"_s });
+    const QString ultimoAviso = janela(aviso);
+    ASSERT_FALSE(ultimoAviso.isEmpty()) << m_erros.toStdString() << "no word that the log was cleared";
+    EXPECT_FALSE(QFile::exists(log));
+    xdotool({ u"windowfocus"_s, u"--sync"_s, ultimoAviso });
+    xdotool({ u"key"_s, u"Return"_s });
+    ASSERT_TRUE(ate([&] { return !visivel(aviso); })) << "the last message stays on the screen";
+
+    EXPECT_EQ(pervista.state(), QProcess::Running) << pervista.readAllStandardError().toStdString();
+    EXPECT_TRUE(visivel(titulo)) << "the menu stays up";
+
+    // "SAIR", last column of the same row, ends the program cleanly.
+    clica(menu, 670, 356);
+    EXPECT_TRUE(pervista.waitForFinished(60'000)) << "SAIR did not end the program";
+    EXPECT_EQ(pervista.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pervista.exitCode(), 0) << pervista.readAllStandardError().toStdString();
+}
+
+} // namespace
