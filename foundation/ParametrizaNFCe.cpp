@@ -195,7 +195,7 @@ void TParametriza_NFCe::montaGerenciador()
     campo("edtIpServidor", u"IP Servidor"_s, 20, 20, 220, 15);
     campo("edtDatabase", u"Nome do Banco"_s, 20, 64, 220, 15);
     campo("edtUsuarioBanco", u"Nome do Usuário"_s, 20, 108, 220, 15);
-    campo("edtSenhaBanco", u"Senha"_s, 20, 152, 220, 22)->setEchoMode(QLineEdit::Password);
+    campo("edtSenhaBanco", u"Senha"_s, 20, 152, 220, 22)->setPasswordChar(u'*');
     conecta(botao("ColorButton2", u"Testa Conexão c/ Banco"_s, 20, 200, 220),
         &TParametriza_NFCe::ColorButton2Click);
     vcl::Edit *web = campo("edtWebService", u"Endereço Web Service"_s, 20, 244, 220, 80);

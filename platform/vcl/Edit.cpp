@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPalette>
+#include <QProxyStyle>
 
 #include <algorithm>
 #include <memory>
@@ -23,6 +24,28 @@ bool isPrintable(const QString &text)
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.isPrint(); });
 }
 
+// The application's style, but for the character that masks a password.
+class PasswordStyle final : public QProxyStyle
+{
+public:
+    explicit PasswordStyle(QChar ch)
+        : QProxyStyle(QApplication::style()->name())
+        , m_char(ch)
+    {
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+        QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return m_char.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    const QChar m_char;
+};
+
 } // namespace
 
 Edit::Edit(QWidget *parent)
@@ -30,6 +53,30 @@ Edit::Edit(QWidget *parent)
 {
     // Dropped text would bypass the limit.
     setAcceptDrops(false);
+}
+
+Edit::~Edit()
+{
+    if (m_passwordStyle) {
+        setStyle(nullptr);
+        delete m_passwordStyle;
+    }
+}
+
+void Edit::setPasswordChar(QChar ch)
+{
+    if (m_passwordStyle) {
+        setStyle(nullptr);
+        delete m_passwordStyle;
+        m_passwordStyle = nullptr;
+    }
+    if (ch.isNull()) {
+        setEchoMode(QLineEdit::Normal);
+        return;
+    }
+    m_passwordStyle = new PasswordStyle(ch);
+    setStyle(m_passwordStyle);
+    setEchoMode(QLineEdit::Password);
 }
 
 void Edit::setTypingLimit(int limit)

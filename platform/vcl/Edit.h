@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 class QColor;
+class QProxyStyle;
 
 namespace vcl {
 
@@ -19,6 +20,7 @@ class Edit : public QLineEdit
 
 public:
     explicit Edit(QWidget *parent = nullptr);
+    ~Edit() override;
 
     // The most characters the user can bring the text to; 0 means no limit.
     int typingLimit() const { return m_typingLimit; }
@@ -27,6 +29,11 @@ public:
     // Refuses typed characters other than digits; pasted text is not filtered.
     bool numbersOnly() const { return m_numbersOnly; }
     void setNumbersOnly(bool on) { m_numbersOnly = on; }
+
+    // The character shown for each character of a password; a null character
+    // shows the text itself. (The style's own mask character differs between
+    // styles and fonts.)
+    void setPasswordChar(QChar ch);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -41,6 +48,7 @@ private:
 
     int m_typingLimit = 0;
     bool m_numbersOnly = false;
+    QProxyStyle *m_passwordStyle = nullptr;
 };
 
 // The maximum length of an edit box as the forms' field handlers read it

@@ -196,6 +196,7 @@ TEST_F(Parametriza, GerenciadorsFormShowsTheFileWithItsLabelsListsAndLimits)
     EXPECT_EQ(get("edtIpServidor")->text(), m_info.host);
     EXPECT_EQ(get("edtSenhaBanco")->text(), m_info.password);
     EXPECT_EQ(get("edtSenhaBanco")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(get("edtSenhaBanco")->displayText(), QString(m_info.password.size(), u'*'));
     EXPECT_FALSE(get("edtWebService")->isVisibleTo(&f));
     EXPECT_FALSE(f.findChild<QLabel *>(u"lbl_edtWebService"_s)->isVisibleTo(&f));
     EXPECT_TRUE(get("edtIdSCS")->numbersOnly());
@@ -313,6 +314,13 @@ TEST_F(Parametriza, SaveWritesEveryFieldAndTheObjectReadsTheFileAgain)
     lista("cbFormaEmissao")->setCurrentIndex(8);
     lista("cbVersaoDF")->setCurrentIndex(0);
     lista("cmbUF_Destino")->setCurrentIndex(24);
+    // Shown on the form but kept as the object has them: the file below still
+    // says production 1, time-out 3500, three attempts, model 1 and TLS 1.2.
+    digita("edt_Time_Out", u"9999"_s);
+    digita("edtTentativas", u"9"_s);
+    lista("cmbAmbiente2")->setCurrentIndex(0);
+    lista("cbModeloDF")->setCurrentIndex(0);
+    lista("cbSSLType")->setCurrentIndex(0);
     m_dialogos.folderAnswers = { u"/srv/leitura"_s, u"/srv/gravacao"_s, u"/srv/schemas"_s };
     clica("btnCertificado");
     clica("btnXMLS");
@@ -382,6 +390,50 @@ TEST_F(Parametriza, SaveRefusesAPasswordTheFileCannotKeep)
     EXPECT_EQ(o().xCSC, u"CSC-ANTIGO"_s);
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(QApplication::focusWidget(), senha);
+}
+
+// A save the configuration routines cannot finish is told by its error: no
+// word of success, and the form stays open with what was typed.
+TEST_F(Parametriza, ASaveThatFailsIsToldAndTheFormStaysOpen)
+{
+    TParametriza_NFCe &f = abre(Programa::Gerenciador, configuracao(TestPki::shared().storeSerialHex));
+    // What stands where the file was cannot be read as one.
+    ASSERT_TRUE(QFile::remove(arquivo()));
+    ASSERT_TRUE(QDir().mkdir(arquivo()));
+    get("edtCSC")->setText(u"CSC-NOVO"_s);
+    m_dialogos.clear();
+    clica("ColorButton1");
+
+    ASSERT_EQ(m_dialogos.shown.size(), 1);
+    EXPECT_TRUE(m_dialogos.shown[0].text.contains(arquivo())) << m_dialogos.shown[0].text.toStdString();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_NE(f.result(), QDialog::Accepted);
+    EXPECT_EQ(get("edtCSC")->text(), u"CSC-NOVO"_s);
+}
+
+// The TLS choice is open only with the HTTP back-ends that honour it.
+TEST_F(Parametriza, TlsListIsOpenOnlyWithTheWinHttpOrOpenSslBackEnd)
+{
+    const struct
+    {
+        const char *httpLib;
+        bool aberta;
+    } casos[] = {
+        { "0", false }, // httpNone
+        { "1", false }, // httpWinINet
+        { "2", true }, // httpWinHttp
+        { "3", true }, // httpOpenSSL
+        { "4", false }, // httpIndy
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.httpLib);
+        QStringList linhas = configuracao(TestPki::shared().storeSerialHex);
+        linhas.replace(linhas.indexOf(u"HttpLib=3"_s), u"HttpLib="_s + QLatin1String(c.httpLib));
+        abre(Programa::Gerenciador, linhas);
+        EXPECT_EQ(lista("cbHttpLib")->currentIndex(), QString::fromLatin1(c.httpLib).toInt());
+        EXPECT_EQ(lista("cbSSLType")->isEnabled(), c.aberta);
+        EXPECT_EQ(lista("cbSSLType")->currentText(), u"LT_TLSv1_2"_s);
+    }
 }
 
 TEST_F(Parametriza, FolderButtonsOpenAtTheProgramFolderAndTakeThePickAtOnce)

@@ -63,6 +63,26 @@ TEST(Edit, NumbersOnlyRefusesOtherCharacters)
     EXPECT_EQ(edit.text(), u"123"_s);
 }
 
+// A password box shows every character as the one it was given, and still
+// paints the entry and exit colours the forms give it.
+TEST(Edit, PasswordCharacterStandsForEachCharacterTyped)
+{
+    vcl::Edit edit;
+    edit.setPasswordChar(u'*');
+    edit.setTypingLimit(5);
+    QTest::keyClicks(&edit, u"ab12cd"_s);
+    EXPECT_EQ(edit.text(), u"ab12c"_s);
+    EXPECT_EQ(edit.displayText(), u"*****"_s);
+
+    const QColor entrada(220, 241, 230);
+    vcl::setColor(&edit, entrada);
+    edit.resize(120, 24);
+    EXPECT_EQ(edit.grab().toImage().pixelColor(110, 12), entrada);
+
+    edit.setPasswordChar(QChar());
+    EXPECT_EQ(edit.displayText(), u"ab12c"_s);
+}
+
 TEST(Edit, MaxLengthAsTheFieldHandlersReadIt)
 {
     vcl::Edit own;
