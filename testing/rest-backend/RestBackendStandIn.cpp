@@ -31,6 +31,7 @@ struct RestBackendStandIn::State
     QList<Call> calls;
     QList<Answer> next;
     Answer all = Answer::success();
+    std::function<void(const Call &)> onCall;
 
     HttpAnswer handle(const HttpRequest &r)
     {
@@ -46,6 +47,7 @@ struct RestBackendStandIn::State
         c.authorized = !apiKey.isEmpty() && c.apikey == apiKey && c.authorization == "Bearer " + apiKey;
 
         Answer a;
+        std::function<void(const Call &)> callback;
         {
             QMutexLocker lock(&mutex);
             calls.append(c);
@@ -55,7 +57,10 @@ struct RestBackendStandIn::State
                 a = next.takeFirst();
             else
                 a = all;
+            callback = onCall;
         }
+        if (callback)
+            callback(c);
         HttpAnswer h;
         h.status = a.status;
         h.reason = a.status == 200 ? "OK" : "Error";
@@ -107,13 +112,18 @@ RestBackendStandIn::Answer RestBackendStandIn::Answer::dropped()
 }
 
 RestBackendStandIn::RestBackendStandIn(const QByteArray &apiKey)
+    : RestBackendStandIn(apiKey, TestPki::shared().serverCertPem, TestPki::shared().serverKeyPem)
+{
+}
+
+RestBackendStandIn::RestBackendStandIn(
+    const QByteArray &apiKey, const QString &certPem, const QString &keyPem)
     : m_state(std::make_shared<State>())
 {
     m_state->apiKey = apiKey;
-    const TestPki &pki = TestPki::shared();
     sefazsim::TlsServerSettings s;
-    s.certificate = QSslCertificate(readFile(pki.serverCertPem));
-    s.privateKey = QSslKey(readFile(pki.serverKeyPem), QSsl::Rsa);
+    s.certificate = QSslCertificate(readFile(certPem));
+    s.privateKey = QSslKey(readFile(keyPem), QSsl::Rsa);
     s.requireClientCertificate = false;
     std::shared_ptr<State> state = m_state;
     m_server = std::make_unique<sefazsim::HttpsTestServer>(
@@ -150,6 +160,12 @@ void RestBackendStandIn::answerNext(const Answer &answer)
 {
     QMutexLocker lock(&m_state->mutex);
     m_state->next.append(answer);
+}
+
+void RestBackendStandIn::onCall(std::function<void(const Call &)> callback)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->onCall = std::move(callback);
 }
 
 QList<RestBackendStandIn::Call> RestBackendStandIn::calls() const

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace sefazsim {
@@ -53,6 +54,9 @@ public:
     // The key the backend accepts; a call without it in both headers is answered
     // 401 (and recorded, authorized false).
     explicit RestBackendStandIn(const QByteArray &apiKey);
+    // The same with the server certificate and key of these PEM files (the
+    // demo's, made apart from this process).
+    RestBackendStandIn(const QByteArray &apiKey, const QString &certPem, const QString &keyPem);
     ~RestBackendStandIn();
     RestBackendStandIn(const RestBackendStandIn &) = delete;
     RestBackendStandIn &operator=(const RestBackendStandIn &) = delete;
@@ -68,6 +72,9 @@ public:
     void answerAll(const Answer &answer);
     // The next authorized calls are answered so, in order, before answerAll's.
     void answerNext(const Answer &answer);
+
+    // Called on the server's thread after each call is recorded.
+    void onCall(std::function<void(const Call &)> callback);
 
     QList<Call> calls() const;
     QList<Call> calls(const QByteArray &procedure) const;
