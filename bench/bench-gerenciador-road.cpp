@@ -4,6 +4,12 @@
 // once, with 100 and with 20,000 other notes' files already in the day folder.
 // The documents are signed by the "terminal" beforehand and copied into the
 // contingency folder outside the measure.
+//
+// Beside it, the cancellation road of one pending cancellation
+// (TrataCancelamento: the day folder's cancellation files, the emission found
+// there, sent again and answered 204, the status query, the event, the
+// accepted event filed and the component's files removed, the log line), with
+// the same day folders; its emission and file are written outside the measure.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -17,6 +23,9 @@
 #include "foundation/ObjetoIni.h"
 #include "gerenciador/MotorGerenciador.h"
 #include "platform/nfe/ChaveAcesso.h"
+#include "platform/nfe/TextoSefaz.h"
+#include "platform/nfe/XmlDocument.h"
+#include "platform/nfe/XmlSigner.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FileNames.h"
 #include "testing/nfce/NfceBuilder.h"
@@ -55,29 +64,36 @@ void configura(TACBrNFe &nfe)
     c.Arquivos.PathSchemas = QStringLiteral(STORE_SOURCE_DIR "/platform/nfe/schemas");
     c.Arquivos.ArquivoServicos = raiz() + QStringLiteral("servicos-nfce.ini");
     c.Arquivos.PathSalvar = raiz() + QStringLiteral("XML/");
+    c.Arquivos.PathEvento = raiz() + QStringLiteral("XML/Cancelados/");
     c.WebServices.UF = QStringLiteral("SP");
     c.WebServices.Ambiente = taHomologacao;
     c.WebServices.TimeOut = 10000;
 }
 
-void road(benchmark::State &state)
+// The write folder `gravacao` in use, with its contingency folder and today's
+// folder already holding `outros` other notes' files, as the terminals and
+// earlier ticks left them; returns today's folder.
+QString preparaLoja(const QString &gravacao, int outros)
 {
-    const int outros = int(state.range(0));
-    const QString dia = rtl::FormatDateTime(QStringLiteral("yymmdd"), rtl::Now());
-    const QString gravacao = raiz() + QStringLiteral("g%1/").arg(outros);
-    const QString pastaDia = gravacao + dia + QLatin1Char('/');
-    const QString contingencia = gravacao + QStringLiteral("Contingencia/");
+    const QString pastaDia
+        = gravacao + rtl::FormatDateTime(QStringLiteral("yymmdd"), rtl::Now()) + QLatin1Char('/');
     QDir().mkpath(pastaDia);
-    QDir().mkpath(contingencia);
+    QDir().mkpath(gravacao + QStringLiteral("Contingencia/"));
     g_ini.Gravacao = gravacao;
-
-    // The day's files of other notes, as the terminals and earlier ticks left them.
-    NfceBuilder modelo;
     for (int i = 0; i < outros; ++i) {
         const QString chave = nfe::montarChave(35, rtl::Date().year(), rtl::Date().month(),
             QStringLiteral("11222333000181"), 65, 2 + i % 20, 500000 + i, 9, QStringLiteral("12345678"));
         grava(pastaDia + chave + QStringLiteral("_002-OK.Xml"), "<nfeProc/>");
     }
+    return pastaDia;
+}
+
+void road(benchmark::State &state)
+{
+    const int outros = int(state.range(0));
+    const QString gravacao = raiz() + QStringLiteral("g%1/").arg(outros);
+    const QString pastaDia = preparaLoja(gravacao, outros);
+    const QString contingencia = gravacao + QStringLiteral("Contingencia/");
 
     TMotorGerenciador motor;
     configura(motor.ACBrNFe1);
@@ -106,9 +122,51 @@ void road(benchmark::State &state)
     state.counters["day_folder_files"] = outros;
 }
 
+void cancelamento(benchmark::State &state)
+{
+    const int outros = int(state.range(0));
+    const QString gravacao = raiz() + QStringLiteral("c%1/").arg(outros);
+    const QString pastaDia = preparaLoja(gravacao, outros);
+    const QString contingencia = gravacao + QStringLiteral("Contingencia/");
+
+    TMotorGerenciador motor;
+    configura(motor.ACBrNFe1);
+    motor.ACBrNFe1.Configuracoes.Geral.Salvar = true;
+    TACBrNFe terminal;
+    configura(terminal);
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        NfceBuilder b;
+        b.numero(g_numero++).itens(10);
+        const QString chave = b.chave();
+        const QByteArray doc = b.build(terminal);
+        grava(pastaDia + chave + QStringLiteral("_001-OK.Xml"), doc);
+        g_sim->seedAuthorised(chave, nfe::digestValue(nfe::XmlDocument::parse(doc).root()));
+        const QString nome = chave + QStringLiteral("_001-OK-CAN-CT.XML");
+        grava(contingencia + nome,
+            "<evento><infEvento><chNFe>" + chave.toLatin1() + "</chNFe><dhEvento>"
+                + nfe::formatarDataHoraUTC(rtl::Now()).toLatin1() + "</dhEvento></infEvento></evento>");
+        const TEntradaContingencia entrada { contingencia + nome, nome, QFile(contingencia + nome).size() };
+        state.ResumeTiming();
+
+        const TDesfecho d = Etapa::TrataCancelamento(motor, entrada);
+
+        state.PauseTiming();
+        if (d != TDesfecho::Segue
+            || !QFile::exists(pastaDia + nome.left(49) + QStringLiteral("OK-CAN-OK.XML"))) {
+            state.SkipWithError("the cancellation was not filed");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["day_folder_files"] = outros;
+}
+
 } // namespace
 
 BENCHMARK(road)->Arg(100)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(150);
+BENCHMARK(cancelamento)->Arg(100)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 int main(int argc, char **argv)
 {
@@ -117,6 +175,7 @@ int main(int argc, char **argv)
     g_dir = &dir;
     rtl::setProgramFolder(raiz());
     ClObjetoIni = &g_ini;
+    g_ini.Emit_Cnpj = QStringLiteral("11222333000181");
 
     const TestPki &pki = TestPki::shared();
     sefazsim::SefazSim::Options o;
@@ -133,7 +192,7 @@ int main(int argc, char **argv)
     g_sim = &sim;
     QByteArray tabela = "[TLS]\r\nArquivoCAs=" + pki.caCertPem.toUtf8() + "\r\n[SP_Homologacao]\r\n";
     for (auto s : { sefazsim::Service::Autorizacao, sefazsim::Service::RetAutorizacao,
-             sefazsim::Service::ConsultaProtocolo })
+             sefazsim::Service::ConsultaProtocolo, sefazsim::Service::RecepcaoEvento })
         tabela += sefazsim::serviceName(s).toUtf8() + '=' + sim.url(s).toUtf8() + "\r\n";
     tabela += "QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\r\n"
               "urlChave=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\r\n";

@@ -4,15 +4,15 @@
 
 // The stages that the timer cycle and the transmission road hand work to,
 // each filled in a unit of its own: EtapasRecuperacao.cpp (the duplicate
-// recovery and the cancellation road) and EtapasSincronizacao.cpp (the sales
-// synchronisation of the time windows). A stage runs inside the tick on the
-// user-interface thread, with the timer off; it may block on the network. It
-// reaches the tray form's state, NF-e component and database through the
-// motor (MotorGerenciador.h), the road's file routines through
-// ArquivosContingencia.h, and tells failures apart only through the NF-e
-// component's classifier. Whatever it deletes from the contingency folder it
-// has first written whole where it belongs (a temporary name and a rename), so
-// that a crash at any moment loses no document.
+// recovery), EtapasCancelamento.cpp (the cancellation road) and
+// EtapasSincronizacao.cpp (the sales synchronisation of the time windows).
+// A stage runs inside the tick on the user-interface thread, with the timer
+// off; it may block on the network. It reaches the tray form's state, NF-e
+// component and database through the motor (MotorGerenciador.h), the road's
+// file routines through ArquivosContingencia.h, and tells failures apart only
+// through the NF-e component's classifier. Whatever it deletes from the
+// contingency folder it has first written whole where it belongs (a temporary
+// name and a rename), so that a crash at any moment loses no document.
 
 class TMotorGerenciador;
 
@@ -77,8 +77,9 @@ TDesfecho RecuperaPorDigest(TMotorGerenciador &motor, TDocumentoContingencia &do
 // pending one as a cancellation event (first making sure SEFAZ holds the
 // note), and log each outcome. When the file cannot be read it turns
 // motor.Timer1 on if it is off and ends the scan. Returns EncerraVarredura for
-// a time-out, a schema message or a failed write, Segue otherwise (also when
-// the file stays for the next tick).
+// a time-out, a send SEFAZ never judged (the store certificate), a schema
+// message on the event or a failed write, Segue otherwise (also when the file
+// stays for the next tick).
 TDesfecho TrataCancelamento(TMotorGerenciador &motor, const TEntradaContingencia &entrada);
 
 // ---- Sales synchronisation (EtapasSincronizacao.cpp)

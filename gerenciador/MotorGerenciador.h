@@ -62,6 +62,9 @@ public:
     QString pbStatus;
     QString pbMotivo;
     QString pbProtocolo;
+    // The cancellation road's refusals already logged: key -> day of the line,
+    // so that a refusal repeated on every tick is logged once a day.
+    QHash<QString, QString> pRecusasLogadas;
 
     // ---- start
 
@@ -126,6 +129,9 @@ public:
     // The transmission road of one entry whose name does not contain "CAN".
     TDesfecho TrataDocumento(const TEntradaContingencia &entrada);
 
+    // Moves the document to "Nao_Aprovados" (copy, then delete once the copy is whole).
+    void moveParaNaoAprovados(const QString &caminho);
+
 signals:
     // The program must end now, without the closing question (a second
     // instance, a store certificate failure, the end of the session).
@@ -140,8 +146,6 @@ private:
     void pausaPadrao(int milissegundos);
 
     TDesfecho transmite(TDocumentoContingencia &doc, TPastaArquivos &pasta);
-    // Moves the document to "Nao_Aprovados" (copy, then delete once the copy is whole).
-    void moveParaNaoAprovados(const QString &caminho);
 
     struct Vista
     {

@@ -121,15 +121,16 @@ TEST_F(Transmissao, AnswersOfSefaz)
             { u"CT.XML"_s }, true, { u"800"_s, u"888"_s }, false },
         { "other refusal", responde(778, u"Rejeicao: Informado NCM inexistente"_s), false, { u"CT.XML"_s },
             true, { u"800"_s, u"778"_s }, true },
-        // Until the recovery is built these stay where they are, untouched.
-        { "duplicate (204): handed to the recovery",
-            [&](const NfceBuilder &b) { sim().seedAuthorised(b.chave(), u"abc="_s); }, true, { u"CT.XML"_s },
-            true, { u"800"_s }, true },
-        { "duplicate with another key (539): handed to the recovery",
-            [&](const NfceBuilder &b) { sim().seedAuthorised(nfe::chaveGemea(b.chave()), u"abc="_s); }, true,
-            { u"CT.XML"_s }, true, { u"800"_s }, true },
-        { "late (228): handed to the recovery", responde(228, u"Rejeicao: Data de Emissao muito atrasada"_s),
-            true, { u"CT.XML"_s }, true, { u"800"_s }, true },
+        // Handed to the recovery: SEFAZ's other digest has the document
+        // rebuilt, and the scan ends; a late one is filed by the status query.
+        { "duplicate (204) with another digest at SEFAZ",
+            [&](const NfceBuilder &b) { sim().seedAuthorised(b.chave(), u"abc="_s); }, false, { u"OK.Xml"_s },
+            true, { u"800"_s, u"100"_s }, false },
+        { "duplicate with another key (539)",
+            [&](const NfceBuilder &b) { sim().seedAuthorised(nfe::chaveGemea(b.chave()), u"abc="_s); }, false,
+            { u"OK.Xml"_s }, true, { u"800"_s }, false },
+        { "late (228), unknown to SEFAZ", responde(228, u"Rejeicao: Data de Emissao muito atrasada"_s), false,
+            { u"CT.XML"_s }, true, { u"800"_s, u"228"_s }, true },
     };
     int numero = 100;
     for (const Caso &c : casos) {

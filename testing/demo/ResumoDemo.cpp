@@ -211,13 +211,8 @@ void confere(const Sandbox &s, Resumo &r)
 
     for (const Documento &d : e.loja.documentos) {
         const QString quem = nomePapel(d.papel) + u' ' + d.nome;
-        // Waiting for the duplicate recovery and the cancellation road, which
-        // leave what they receive where it is until they are built.
-        const bool aguarda = d.papel == Papel::Duplicada || d.papel == Papel::Cancelamento;
-        if (naPasta(contingencia, d.chave).isEmpty() == aguarda)
-            f << quem
-                    + (aguarda ? u": no longer in the contingency folder"_s
-                               : u": still in the contingency folder"_s);
+        if (!naPasta(contingencia, d.chave).isEmpty())
+            f << quem + u": still in the contingency folder"_s;
         QStringList esperado;
         switch (d.papel) {
         case Papel::Autorizada:
@@ -241,15 +236,19 @@ void confere(const Sandbox &s, Resumo &r)
                 f << quem + u": logged, though an NFI note is only filed"_s;
             break;
         case Papel::Duplicada:
-            // The copy made before it was sent.
-            esperado = { u"CT"_s };
+            // SEFAZ's duplicate answer, then the status query that finds it authorised.
+            esperado = { u"OK"_s };
             if (!temLinha(d.chave, {}, u"Certificado Rejeicao: Duplicidade de NF-e"_s))
                 f << quem + u": no line of SEFAZ's duplicate answer in the event log"_s;
+            if (!temLinha(d.chave, u"204"_s, u"OK, com Protocolo "_s))
+                f << quem + u": no line of its recovery by the status query in the event log"_s;
             break;
         case Papel::Cancelamento:
-            esperado = { u"OK"_s };
-            if (!linhasDa(d.chave).isEmpty())
-                f << quem + u": logged, though no road took it"_s;
+            // Its emission sent again (204), the status query, the event accepted;
+            // the cancellation then stands for the note in the day folder.
+            esperado = { u"OK-CAN-OK"_s };
+            if (!temLinha(d.chave, {}, u"Nota foi Cancelada, Contabilizado"_s))
+                f << quem + u": no line of its accepted cancellation in the event log"_s;
             break;
         }
         if (const QStringList visto = naPasta(dia, d.chave); visto != esperado)

@@ -158,6 +158,10 @@ TEST_F(LogEventos, ADayWithLinesFillsOneRowEachBetweenTheHeaderAndAnEmptyRow)
         (QStringList { u"11:30:15"_s, u"000001234"_s, u"001"_s, u"100"_s,
             u"Nota em Contingência foi Transmitida com Sucesso"_s }));
     EXPECT_EQ(linha(4), QStringList(5, QString()));
+    // The grid scrolls with Up and Down only; Right leaves it.
+    grade()->setFocus();
+    QTest::keyClick(grade(), Qt::Key_Right);
+    EXPECT_NE(QApplication::focusWidget(), grade());
 
     // A day of fewer lines leaves nothing of the longer one in its empty row.
     consulta(u"061224"_s);
@@ -199,4 +203,18 @@ TEST_F(LogEventos, AnEmptyDateOrADayWithoutLinesIsToldAndTheGridStaysAsItWas)
     m_dialogos.clear();
     consulta(u"051224"_s);
     EXPECT_EQ(m_dialogos.texts(), QStringList { u"Não Achei Log de Eventos na Data"_s });
+}
+
+// Gerenciador may write a line of the day between the count and the fill: it
+// gets a row of its own and the last row stays empty.
+TEST_F(LogEventos, ALineWrittenAfterTheCountGetsARowOfItsOwn)
+{
+    consulta(u"051224"_s);
+    ASSERT_EQ(grade()->rowCount(), 5);
+    escreveEm(5, 12, QString(), u"Ven PDV  "_s, QString(), u"Vendas enviadas"_s);
+    m_form->TransfereReg_Tipo(TFuncGerais::ArquivoLog(), u"05/12/2024"_s, 10, 1);
+    EXPECT_EQ(grade()->rowCount(), 6);
+    EXPECT_EQ(
+        linha(4), (QStringList { u"12:30:15"_s, u"Ven PDV  "_s, u"   "_s, u"   "_s, u"Vendas enviadas"_s }));
+    EXPECT_EQ(linha(5), QStringList(5, QString()));
 }

@@ -238,6 +238,14 @@ TEST_F(Parametriza, GerenciadorsFormShowsTheFileWithItsLabelsListsAndLimits)
     EXPECT_EQ(lista("cbSSLType")->itemText(7), u"LT_SSHv2"_s);
     EXPECT_EQ(lista("cmbUF_Destino")->itemText(26), u"TO"_s);
 
+    // The environment list ignores typed characters and leaves on Right.
+    QComboBox *ambiente = lista("cmbAmbiente2");
+    ambiente->setFocus();
+    QTest::keyClick(ambiente, Qt::Key_1);
+    EXPECT_EQ(ambiente->currentText(), u"2-Homologação"_s);
+    QTest::keyClick(ambiente, Qt::Key_Right);
+    EXPECT_NE(QApplication::focusWidget(), ambiente);
+
     const struct
     {
         const char *nome;
@@ -508,12 +516,15 @@ TEST_F(Parametriza, PervistasFormSavesItsTwoFoldersAndLeavesTheRest)
 TEST_F(Parametriza, CnpjFieldAndStateListWriteTheObjectAtOnce)
 {
     abre(Programa::Gerenciador, configuracao(TestPki::shared().storeSerialHex));
+    // Typed and not yet saved: the CNPJ's change must not put the file's back.
+    get("edtCSC")->setText(u"CSC-DIGITADO"_s);
     vcl::Edit *cnpj = get("edtCNPJ2");
     cnpj->setFocus();
     cnpj->selectAll();
     QTest::keyClick(cnpj, Qt::Key_Backspace);
     EXPECT_EQ(o().Emit_Cnpj, u"0"_s);
     EXPECT_EQ(cnpj->text(), u"00.000.000/0000-00"_s);
+    EXPECT_EQ(get("edtCSC")->text(), u"CSC-DIGITADO"_s);
 
     // A key typed in the state list takes the state selected before it acts.
     QComboBox *uf = lista("cmbUF_Destino");
@@ -531,6 +542,9 @@ TEST_F(Parametriza, CertificateButtonFillsTheCertificateFieldsFromTheChosenOne)
     const TestPki &pki = TestPki::shared();
     abre(Programa::Gerenciador, configuracao(QString()));
     m_dialogos.clear();
+    // Typed and not yet saved: the choice must not put the file's values back.
+    get("edtCSC")->setText(u"CSC-DIGITADO"_s);
+    get("edt_Time_Out")->setText(u"900"_s);
 
     quandoModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
     clica("Color_AcessoCertificado");
@@ -556,6 +570,8 @@ TEST_F(Parametriza, CertificateButtonFillsTheCertificateFieldsFromTheChosenOne)
     EXPECT_EQ(get("edtCNPJ2")->text(), u"11.222.333/0001-81"_s);
     EXPECT_EQ(o().xNumSerieCert, pki.storeSerialHex);
     EXPECT_EQ(o().Emit_Cnpj, pki.cnpj);
+    EXPECT_EQ(get("edtCSC")->text(), u"CSC-DIGITADO"_s);
+    EXPECT_EQ(get("edt_Time_Out")->text(), u"900"_s);
     EXPECT_TRUE(m_dialogos.shown.isEmpty());
 }
 
