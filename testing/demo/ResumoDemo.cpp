@@ -209,6 +209,25 @@ void confere(const Sandbox &s, Resumo &r)
         return false;
     };
 
+    // What a filed document must hold: an authorised note SEFAZ's protocol,
+    // a cancellation its registered event.
+    const QMap<QString, QList<QByteArray>> conteudo = {
+        { u"OK"_s, { "<protNFe", "<cStat>100</cStat>" } },
+        { u"OK-CAN-OK"_s, { "<procEventoNFe", "<cStat>135</cStat>" } },
+    };
+    const auto confereConteudo = [&](const QString &quem, const QString &chave) {
+        for (const QString &n : dia) {
+            const auto marcas = conteudo.constFind(token(n));
+            if (!n.startsWith(chave) || marcas == conteudo.cend())
+                continue;
+            QFile arquivo(s.gravacao() + e.dia + u'/' + n);
+            const QByteArray bytes = arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+            for (const QByteArray &m : *marcas)
+                if (!bytes.contains(m))
+                    f << quem + u": "_s + n + u" holds no "_s + QString::fromLatin1(m);
+        }
+    };
+
     for (const Documento &d : e.loja.documentos) {
         const QString quem = nomePapel(d.papel) + u' ' + d.nome;
         if (!naPasta(contingencia, d.chave).isEmpty())
@@ -254,6 +273,7 @@ void confere(const Sandbox &s, Resumo &r)
         if (const QStringList visto = naPasta(dia, d.chave); visto != esperado)
             f << quem + u": the day folder holds {"_s + visto.join(u", "_s) + u"}, expected {"_s
                     + esperado.join(u", "_s) + u'}';
+        confereConteudo(quem, d.chave);
     }
 
     // The start line first, then one synchronisation: sales, then products.

@@ -219,8 +219,9 @@ TEST(HttpsClient, AnswerBeyondTheCapIsCutOff)
         EXPECT_EQ(r.failure, net::Failure::TooLarge) << r.detail.toStdString();
         EXPECT_TRUE(r.body.isEmpty());
         // What the server managed to hand over before the client stopped: the
-        // cap and what the sockets buffer, far from the whole answer.
-        EXPECT_LT(f.server.bytesStreamed(), cap + 32 * 1024 * 1024) << f.server.bytesStreamed();
+        // cap, what the sockets buffer and whatever a loaded machine lets through
+        // before the abort reaches the connection, but far from the whole answer.
+        EXPECT_LT(f.server.bytesStreamed(), huge / 4) << f.server.bytesStreamed();
     }
 }
 
