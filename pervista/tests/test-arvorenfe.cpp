@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ctime>
+
 using namespace Qt::StringLiterals;
 using namespace nfe;
 using rtl::Currency;
@@ -110,6 +112,7 @@ TEST(ArvoreNFe, ItemRules)
     GrupoDet combustivel;
     combustivel.Prod.comb.cProdANP = 210203001;
     combustivel.Prod.comb.ICMSInter.vBCICMSSTDest = Currency::fromInt(10);
+    combustivel.Prod.comb.ICMSInter.vICMSSTDest = Currency::fromRaw(18000);
     combustivel.Prod.comb.ICMSCons.vBCICMSSTCons = Currency::fromInt(20);
     combustivel.Prod.comb.ICMSCons.UFcons = u"MG"_s;
     d.Det.append(combustivel);
@@ -138,6 +141,8 @@ TEST(ArvoreNFe, ItemRules)
     ASSERT_NE(comb, nullptr);
     EXPECT_EQ(textos(*comb).mid(4),
         QStringList({ u"CIDE003"_s, u"ICMSComb003"_s, u"ICMSInter003"_s, u"ICMSCons003"_s }));
+    EXPECT_EQ(textos(*achar(*comb, { u"ICMSInter003"_s })),
+        QStringList({ u"vBCICMSSTDest=10"_s, u"vICMSSTDest=1,8"_s }));
     EXPECT_EQ(textos(*achar(*comb, { u"ICMSCons003"_s })),
         QStringList({ u"vBCICMSSTCons=20"_s, u"vICMSSTCons=0"_s, u"UFCons=MG"_s }));
 }
@@ -177,6 +182,52 @@ TEST_F(Carga, TheTxtLayoutFirstThenTheXmlLoader)
     EXPECT_EQ(docs[0], txt);
 }
 
+// The machine's clock rule for one test, the one it had restored after.
+class Fuso
+{
+public:
+    explicit Fuso(const char *regra)
+        : m_tinha(qEnvironmentVariableIsSet("TZ"))
+        , m_antes(qgetenv("TZ"))
+    {
+        qputenv("TZ", regra);
+        tzset();
+    }
+    ~Fuso()
+    {
+        if (m_tinha)
+            qputenv("TZ", m_antes);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_tinha;
+    QByteArray m_antes;
+};
+
+TEST_F(Carga, ADateOnTheDayTheClockSkipsMidnightIsThatDate)
+{
+    // Brazil's summer time began at 00:00 on a Sunday: that day had no
+    // midnight on the local clock, and a date is no clock time.
+    const Fuso verao("BRT3BRST,M11.1.0/0,M2.3.0/0");
+    for (const char *arquivo : { "nfe-completa.xml", "nfe-completa.txt" }) {
+        SCOPED_TRACE(arquivo);
+        QByteArray conteudo = le(documentos() + QLatin1StringView(arquivo));
+        ASSERT_TRUE(conteudo.contains("2026-05-10"));
+        conteudo.replace("2026-05-10", "2026-11-01");
+        ASSERT_EQ(
+            CarregaDocumentosNFe(componente, grava(QLatin1StringView(arquivo), conteudo), docs), QString());
+        ASSERT_EQ(docs.size(), 1);
+        const NoArvore raiz = ArvoreDocumentoNFe(docs[0]);
+        const NoArvore *duplicata = achar(raiz, { u"Cobr"_s, u"Duplicata002"_s });
+        ASSERT_NE(duplicata, nullptr);
+        EXPECT_EQ(
+            textos(*duplicata), QStringList({ u"nDup=002"_s, u"dVenc=01/11/2026"_s, u"vDup=41301,99"_s }));
+    }
+}
+
 TEST_F(Carga, EachRefusalForItsOwnReasonLeavingNothingLoaded)
 {
     const QByteArray xml = le(documentos() + u"nfe-completa.xml"_s);
@@ -212,6 +263,10 @@ TEST_F(Carga, EachRefusalForItsOwnReasonLeavingNothingLoaded)
         EXPECT_EQ(componente.NotasFiscais.Count(), 0);
     }
     EXPECT_FALSE(CarregaDocumentosNFe(componente, dir.filePath(u"nao-existe.xml"_s), docs).isEmpty());
+    // A device that never ends stands for a file of any size: it is refused
+    // by the XML loader's limit, not read whole by the TXT reader first.
+    EXPECT_TRUE(CarregaDocumentosNFe(componente, u"/dev/zero"_s, docs).contains(u"limite de 5 MB"_s));
+    EXPECT_TRUE(docs.isEmpty());
 }
 
 } // namespace

@@ -110,7 +110,9 @@ void CamposNFe::lerData(const char *nome, QDateTime &campo) const
         const QDate data = QDate::fromString(v->trimmed(), u"yyyy-MM-dd");
         if (!data.isValid())
             invalido(nome);
-        campo = QDateTime(data, QTime(0, 0));
+        // At midnight UTC: the machine's own clock may skip midnight on the
+        // day its summer time begins, and would leave no such date.
+        campo = QDateTime(data, QTime(0, 0), Qt::UTC);
     }
 }
 

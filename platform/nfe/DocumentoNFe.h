@@ -15,8 +15,8 @@
 // enumeration, and an invalid date, which stands for the component's day zero
 // (30/12/1899). Money, quantities and rates are Currency (four decimals); the
 // unit prices, which the layout gives with ten, are double. A date-time is
-// the wall clock of the offset the document states. Two documents compare
-// equal field by field.
+// the wall clock of the offset the document states; a date alone is held at
+// midnight UTC. Two documents compare equal field by field.
 
 namespace nfe {
 

@@ -393,6 +393,18 @@ void conferirItem(const Leitura &l, int linha)
                 .arg(l.documentos.size()));
 }
 
+// Whether a text begins as the layout: its header, after a BOM and blanks.
+bool comecaComoLeiaute(QByteArrayView inicio)
+{
+    if (inicio.startsWith("\xEF\xBB\xBF"))
+        inicio = inicio.sliced(3);
+    inicio = inicio.trimmed();
+    return inicio.first(qMin<qsizetype>(11, inicio.size())).toByteArray().toUpper().startsWith("NOTAFISCAL|");
+}
+
+// Enough of a file to tell whether it begins as the layout.
+constexpr qint64 kInicioArquivo = 4096;
+
 QString decodificar(QByteArray bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -410,17 +422,18 @@ void TNFeRTXT::CarregarArquivo(const QString &arquivo)
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw EACBrNFeException(QStringLiteral("Não foi possível ler o arquivo: ") + arquivo);
-    m_conteudo = f.readAll();
+    // Only a file that begins as the layout is read whole: any other (an
+    // XML, a huge file, a device that never ends) is left to the next reader
+    // after its first bytes.
+    m_conteudo = f.read(kInicioArquivo);
+    if (comecaComoLeiaute(m_conteudo))
+        m_conteudo += f.readAll();
 }
 
 bool TNFeRTXT::LerTxt()
 {
     // Most files offered are XML: they are told apart before the whole text is decoded.
-    QByteArrayView inicio(m_conteudo);
-    if (inicio.startsWith("\xEF\xBB\xBF"))
-        inicio = inicio.sliced(3);
-    inicio = inicio.trimmed();
-    if (!inicio.first(qMin<qsizetype>(11, inicio.size())).toByteArray().toUpper().startsWith("NOTAFISCAL|"))
+    if (!comecaComoLeiaute(m_conteudo))
         return false;
 
     const QStringList linhas = decodificar(m_conteudo).split(u'\n');

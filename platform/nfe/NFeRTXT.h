@@ -18,7 +18,8 @@ public:
     {
     }
 
-    // Takes the file's bytes; raises EACBrNFeException when it cannot be read.
+    // Takes the file's bytes, only its first ones when they do not begin as
+    // the layout; raises EACBrNFeException when it cannot be read.
     void CarregarArquivo(const QString &arquivo);
     void CarregarTexto(const QByteArray &conteudo) { m_conteudo = conteudo; }
 
