@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,4 +46,13 @@ inline void imprimeRazao(const char *nosso, const char *referencia)
     if (melhores.count(nosso) && melhores.count(referencia))
         std::printf("best: %s %.1f ms, %s %.1f ms, ratio %.2f\n", nosso, melhores[nosso] * 1000, referencia,
             melhores[referencia] * 1000, melhores[nosso] / melhores[referencia]);
+}
+
+// `cat` of the files to /dev/null, the reference a job that reads them is held to.
+inline bool catDe(const QStringList &arquivos)
+{
+    QProcess processo;
+    processo.setStandardOutputFile(QProcess::nullDevice());
+    processo.start(QStringLiteral("cat"), arquivos);
+    return processo.waitForFinished(120000) && processo.exitCode() == 0;
 }

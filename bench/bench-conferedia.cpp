@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -113,14 +112,6 @@ bool monta(const QString &raiz)
         && diapdv::grava(g_diarios[2], cupons);
 }
 
-bool cat(const QStringList &arquivos)
-{
-    QProcess processo;
-    processo.setStandardOutputFile(QProcess::nullDevice());
-    processo.start(QStringLiteral("cat"), arquivos);
-    return processo.waitForFinished(120000) && processo.exitCode() == 0;
-}
-
 void censo(benchmark::State &state)
 {
     mede(state, "census", [] {
@@ -131,7 +122,7 @@ void censo(benchmark::State &state)
 
 void catXml(benchmark::State &state)
 {
-    mede(state, "cat xml", [] { return cat(g_xmls); });
+    mede(state, "cat xml", [] { return catDe(g_xmls); });
 }
 
 void totais(benchmark::State &state)
@@ -144,7 +135,7 @@ void totais(benchmark::State &state)
 
 void catDiarios(benchmark::State &state)
 {
-    mede(state, "cat day files", [] { return cat(g_diarios); });
+    mede(state, "cat day files", [] { return catDe(g_diarios); });
 }
 
 void confere(benchmark::State &state)
@@ -155,7 +146,7 @@ void confere(benchmark::State &state)
 
 void catTudo(benchmark::State &state)
 {
-    mede(state, "cat all", [] { return cat(g_xmls + g_diarios); });
+    mede(state, "cat all", [] { return catDe(g_xmls + g_diarios); });
 }
 
 } // namespace

@@ -8,16 +8,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <limits>
 
+#include "MelhorTempo.h"
 #include "foundation/ObjetoIni.h"
 #include "gerenciador/BackendRest.h"
 #include "gerenciador/VendasDia.h"
@@ -33,8 +30,6 @@ constexpr int kProdutos = 5000;
 
 QStringList g_arquivos;
 qint64 g_bytes = 0;
-double g_melhorTotal = std::numeric_limits<double>::max();
-double g_melhorCat = std::numeric_limits<double>::max();
 
 const char *const kDescricoes[] = { "ARROZ TIPO 1 5KG", "FEIJ\xC3O PRETO 1KG",
     "A\xC7\xDA"
@@ -114,37 +109,17 @@ void totaliza(benchmark::State &state)
     TCamposSincronizacao campos { pData, pCnpjVendas, vFaixas, abc, pIdChave, quantos, serao, pURL_API, chave,
         semBackend };
     TBackendRest backend(campos, QString());
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+    mede(state, "totals", [&] {
         vFaixas = {};
         TVendasDia(campos, backend).LoopCupons();
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(s);
-        g_melhorTotal = std::min(g_melhorTotal, s);
-        benchmark::DoNotOptimize(gerenciador::Reg_Abc.size());
-    }
-    if (gerenciador::Reg_Abc.size() != kProdutos)
-        state.SkipWithError("the day's products were not all totalled");
+        return gerenciador::Reg_Abc.size() == kProdutos;
+    });
     state.SetBytesProcessed(state.iterations() * g_bytes);
 }
 
 void cat(benchmark::State &state)
 {
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(QStringLiteral("cat"), g_arquivos);
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-            state.SkipWithError("cat failed");
-            return;
-        }
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(s);
-        g_melhorCat = std::min(g_melhorCat, s);
-    }
+    mede(state, "cat", [] { return catDe(g_arquivos); });
     state.SetBytesProcessed(state.iterations() * g_bytes);
 }
 
@@ -183,10 +158,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_melhorTotal < std::numeric_limits<double>::max()
-        && g_melhorCat < std::numeric_limits<double>::max())
-        std::printf("best of 7: totals %.1f ms, cat %.1f ms, ratio %.2f\n", g_melhorTotal * 1000,
-            g_melhorCat * 1000, g_melhorTotal / g_melhorCat);
+    imprimeRazao("totals", "cat");
     ClObjetoIni = nullptr;
     return 0;
 }

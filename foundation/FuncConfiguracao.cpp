@@ -281,6 +281,15 @@ void grava(rtl::IniFile &ini, const Chave &c, const TObjetoIni &o)
     ini.WriteString(c.secao, c.nome, c.valor == Valor::Senha ? EncryptSTR2(v, chaveConfiguracao) : v);
 }
 
+// Saving over a file that exists but could not be read would replace every key
+// this program does not write (another program's settings) with nothing.
+void confereLido(const rtl::IniFile &ini, const QString &arquivo)
+{
+    if (!ini.loaded() && QFileInfo::exists(arquivo))
+        throw std::runtime_error(
+            u"Não foi possível ler o arquivo de configuração %1"_s.arg(arquivo).toStdString());
+}
+
 void salva(rtl::IniFile &ini)
 {
     QString error;
@@ -318,6 +327,23 @@ QString LeIniFile(const QString &, const QString &lTipoArquivo, Programa program
     return QString();
 }
 
+void GravaValorIniFile(QString TObjetoIni::*propriedade, const QString &valor)
+{
+    const Chave &c = chaveDe(propriedade);
+    if (c.valor == Valor::Senha && !RecusaSenhaBanco(valor).isEmpty())
+        throw std::runtime_error(
+            u"O valor de %1/%2 contém caracteres que o arquivo de configuração não guarda. Nada foi gravado."_s
+                .arg(c.secao, c.nome)
+                .toStdString());
+    const QString arquivo = ArquivoConfiguracao();
+    rtl::IniFile ini(arquivo);
+    confereLido(ini, arquivo);
+    TObjetoIni o;
+    o.*propriedade = valor;
+    grava(ini, c, o);
+    salva(ini);
+}
+
 QString GravaIniFile(const QString &, Programa programa)
 {
     TObjetoIni *o = ClObjetoIni;
@@ -325,11 +351,7 @@ QString GravaIniFile(const QString &, Programa programa)
         return QString();
     const QString arquivo = ArquivoConfiguracao();
     rtl::IniFile ini(arquivo);
-    // Saving over a file that exists but could not be read would replace every
-    // key this program does not write (another program's settings) with nothing.
-    if (!ini.loaded() && QFileInfo::exists(arquivo))
-        throw std::runtime_error(
-            u"Não foi possível ler o arquivo de configuração %1"_s.arg(arquivo).toStdString());
+    confereLido(ini, arquivo);
     // A password the scrambler cannot keep would come back without its refused
     // characters, and the next start could not log in: nothing is written.
     for (const Chave &c : kChaves) {

@@ -4,6 +4,8 @@
 
 #include "foundation/Programa.h"
 
+class TObjetoIni;
+
 // The configuration file "Config_Corvane.Ini" in the program folder, moved to and
 // from the configuration object ClObjetoIni (ObjetoIni.h). The reader supplies the
 // defaults and creates the local XML folder tree; the writer recomputes the local
@@ -35,6 +37,14 @@ QString LeIniFile(const QString &TipoGravacao, const QString &lTipoArquivo, Prog
 // (RecusaSenhaBanco, with its text), raises std::runtime_error and the file and
 // the object are left as they were.
 QString GravaIniFile(const QString &TipoGravacao, Programa programa);
+
+// Writes one setting, as its row of the table says (a password scrambled), into
+// the program's file and nothing else: every other line stays as it is. The
+// value is not put in ClObjetoIni. Raises std::runtime_error, with the file
+// left as it was, when the file exists but cannot be read or cannot be saved,
+// or when a password holds a character the scrambler cannot keep (the text
+// names no character of the value).
+void GravaValorIniFile(QString TObjetoIni::*propriedade, const QString &valor);
 
 // Pervista, before its first read: empties the folder, NF-e component, DANFE and
 // e-mail settings of ClObjetoIni and points Salva_XMLS at the program folder's "XML".

@@ -1,8 +1,12 @@
 // The program block of Gerenciador: the application, the data module, the tray
 // form, the message loop.
+#include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <cstring>
+
 #include "foundation/Data_Modulo1.h"
+#include "gerenciador/ChaveApi.h"
 #include "gerenciador/Icone.h"
 #include "platform/vcl/GuardedApplication.h"
 #include "platform/vcl/WidgetDialogs.h"
@@ -10,6 +14,11 @@
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], ChaveApi::kOpcao) == 0) {
+        // No window and no cycle: the key goes into the configuration and the program ends.
+        QCoreApplication app(argc, argv);
+        return ChaveApi::Executa();
+    }
     vcl::GuardedApplication app(argc, argv);
     // From here on a SIGTERM waits for the event loop instead of killing the
     // program in the middle of its start.

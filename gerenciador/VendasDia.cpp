@@ -146,12 +146,31 @@ struct Indices
 Indices g_indices;
 
 // What the day's totals held before a file, put back when the file breaks off
-// while being read: such a file adds nothing.
+// while being read: such a file adds nothing. A file only adds to the product
+// entries and appends new ones, so their sums and their number are enough; a
+// copy of the entries themselves would be made again for every file of the day.
 struct Fotografia
 {
+    Fotografia()
+    {
+        abc.reserve(size_t(Reg_Abc.size()));
+        for (const TReg_Abc &r : std::as_const(Reg_Abc))
+            abc.push_back({ r.Qtde, r.Valor });
+    }
+    void repoe() const
+    {
+        Reg_Pagto = pagto;
+        Reg_Abc.resize(qsizetype(abc.size()));
+        for (size_t i = 0; i < abc.size(); ++i) {
+            TReg_Abc &r = Reg_Abc[qsizetype(i)];
+            r.Qtde = abc[i].first;
+            r.Valor = abc[i].second;
+        }
+        g_indices.limpa(); // rebuilt from the entries on the next look-up
+    }
+
     QList<TReg_Pagto> pagto = Reg_Pagto;
-    QList<TReg_Abc> abc = Reg_Abc;
-    Indices indices = g_indices;
+    std::vector<std::pair<rtl::Currency, rtl::Currency>> abc;
     std::array<rtl::Currency, 20> faixas;
     QString cnpj;
 };
@@ -284,9 +303,7 @@ void TVendasDia::LeCupons(const QString &lArq, const QString &)
         anterior = r.tipo();
     }
     if (!leitor.erro().isEmpty()) {
-        Reg_Pagto = antes.pagto;
-        Reg_Abc = antes.abc;
-        g_indices = antes.indices;
+        antes.repoe();
         m_campos.vFaixas = antes.faixas;
         m_campos.pCnpjVendas = antes.cnpj;
         TFuncGerais::GravaTag(kTag, leitor.erro());

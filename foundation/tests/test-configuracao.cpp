@@ -530,6 +530,32 @@ TEST_F(Configuracao, SecretsStayPlainInTheObjectAndScrambledInTheFile)
     }
 }
 
+// One setting written alone: its line, scrambled when it is a secret, and every
+// other line of the file as it was; a value the scrambler cannot keep changes
+// nothing.
+TEST_F(Configuracao, OneValueIsWrittenAloneAndTheRestOfTheFileStays)
+{
+    const QStringList antes = { u"; feito na loja"_s, u"[SERVIDORLOCAL]"_s, u"Gravacao=G:\\Gravacao\\"_s,
+        u"[SERVIDORWEB]"_s, u"URL_API=https://api.loja"_s, u"Chave_API=antiga"_s, u"Desconhecida=1"_s,
+        u"[EMITENTE]"_s, u"Emit_Razao=Loja Ltda"_s };
+    escreve(antes);
+    const QString jwt = u"eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoiYW5vbiJ9.ab-_09"_s;
+    GravaValorIniFile(&TObjetoIni::Chave_API, jwt);
+    QStringList depois = antes;
+    depois[5] = u"Chave_API="_s + EncryptSTR2(jwt, 16);
+    EXPECT_EQ(texto(), depois.join(u"\r\n"_s) + u"\r\n"_s);
+    EXPECT_TRUE(o().Chave_API.isEmpty()) << "the object is not touched";
+    LeIniFile(u"TODOS"_s, u"INI"_s, G);
+    EXPECT_EQ(o().Chave_API, jwt);
+
+    GravaValorIniFile(&TObjetoIni::CA_API, u"/etc/ssl/ca-backend.pem"_s);
+    EXPECT_EQ(valor(u"SERVIDORWEB"_s, u"CA_API"_s), u"/etc/ssl/ca-backend.pem"_s) << "not a secret: as it is";
+
+    const QString guardado = texto();
+    EXPECT_THROW(GravaValorIniFile(&TObjetoIni::Chave_API, u"chave!#"_s), std::runtime_error);
+    EXPECT_EQ(texto(), guardado);
+}
+
 // The scrambler would drop "!" and "#" from the file: the save refuses the
 // password and changes neither the file nor the object.
 TEST_F(Configuracao, PasswordTheScramblerCannotKeepIsNotSaved)

@@ -225,20 +225,41 @@ TEST_F(VendasDiaTest, AFieldThatDoesNotConvertEndsThePass)
         (QList<LinhaTag> { { u"LeCupons "_s, u"'1,2,3' is not a valid floating point value"_s } }));
 }
 
-// A file that cannot be read is one line and adds nothing; the others go on.
+// A file that cannot be read is one line and adds nothing; the files before
+// and after it count as they would without it.
 TEST_F(VendasDiaTest, AFileThatCannotBeReadIsSkipped)
 {
-    ASSERT_TRUE(QDir().mkpath(pastaDia()));
-    ASSERT_TRUE(QFile::link(u"/proc/self/mem"_s, pastaDia() + u"Cupons_240105_001.Log"_s));
-    grava(u"Cupons_240105_002.Log"_s, kTerminal2);
+    grava(u"Cupons_240105_001.Log"_s, kTerminal1);
+    grava(u"Cupons_240105_003.Log"_s, kTerminal2);
+    m_vendas.LoopCupons();
+    const QList<TReg_Abc> semFalha = gerenciador::Reg_Abc;
+    const QList<TReg_Pagto> pagtoSemFalha = gerenciador::Reg_Pagto;
+    const std::array<Currency, 20> faixasSemFalha = vFaixas;
+    m_backend.clearCalls();
+    vFaixas = {};
+
+    ASSERT_TRUE(QFile::link(u"/proc/self/mem"_s, pastaDia() + u"Cupons_240105_002.Log"_s));
     EXPECT_TRUE(m_vendas.LoopCupons());
     const QList<LinhaTag> log = linhasLog();
     ASSERT_EQ(log.size(), 1);
     EXPECT_EQ(log[0].tag, u"LeCupons "_s);
-    EXPECT_TRUE(log[0].texto.contains(u"Cupons_240105_001.Log"_s)) << log[0].texto.toStdString();
-    ASSERT_EQ(corpos("upsert_vendas_pdv").size(), 1);
-    EXPECT_TRUE(corpos("upsert_vendas_pdv")[0].contains("240105002"));
-    EXPECT_EQ(gerenciador::Reg_Abc.size(), 2);
+    EXPECT_TRUE(log[0].texto.contains(u"Cupons_240105_002.Log"_s)) << log[0].texto.toStdString();
+    ASSERT_EQ(corpos("upsert_vendas_pdv").size(), 2);
+    EXPECT_TRUE(corpos("upsert_vendas_pdv")[1].contains("240105002")) << "the third file's terminal";
+    // The third file finds the products the first one made.
+    ASSERT_EQ(gerenciador::Reg_Abc.size(), semFalha.size());
+    for (qsizetype i = 0; i < semFalha.size(); ++i) {
+        SCOPED_TRACE(semFalha[i].Ean.toStdString());
+        EXPECT_EQ(gerenciador::Reg_Abc[i].Ean, semFalha[i].Ean);
+        EXPECT_EQ(gerenciador::Reg_Abc[i].Qtde, semFalha[i].Qtde);
+        EXPECT_EQ(gerenciador::Reg_Abc[i].Valor, semFalha[i].Valor);
+    }
+    ASSERT_EQ(gerenciador::Reg_Pagto.size(), pagtoSemFalha.size());
+    for (qsizetype i = 0; i < pagtoSemFalha.size(); ++i) {
+        EXPECT_EQ(gerenciador::Reg_Pagto[i].Qtde, pagtoSemFalha[i].Qtde);
+        EXPECT_EQ(gerenciador::Reg_Pagto[i].Valor, pagtoSemFalha[i].Valor);
+    }
+    EXPECT_EQ(vFaixas, faixasSemFalha);
 }
 
 TEST_F(VendasDiaTest, AFileWithoutHeadersGoesOutWithAnEmptyTerminal)
