@@ -39,6 +39,13 @@ QString gravacao()
     return ClObjetoIni ? ClObjetoIni->Gravacao : QString();
 }
 
+// SEFAZ's status of the last send as the log's three characters; a send that
+// got no answer at all keeps the road's "none yet".
+QString statusDoEnvio(int cStat)
+{
+    return cStat > 0 ? QString::number(cStat) : u"000"_s;
+}
+
 // The verified copy of a document to a name of the day folder's index, whose
 // spelling the index has already resolved.
 bool copia(const QString &origem, const QString &destinoResolvido)
@@ -232,7 +239,7 @@ TDesfecho TMotorGerenciador::transmite(TDocumentoContingencia &doc, TPastaArquiv
     }
 
     doc.Chave = rtl::Copy(nota.NFe.infNFe.ID, 4, 44);
-    doc.Status = QString::number(ACBrNFe1.WebServices.Enviar.cStat);
+    doc.Status = statusDoEnvio(ACBrNFe1.WebServices.Enviar.cStat);
     doc.Motivo = ACBrNFe1.WebServices.Enviar.xMotivo;
     doc.EmissaoAlterada = false;
 
@@ -267,7 +274,7 @@ TDesfecho TMotorGerenciador::transmite(TDocumentoContingencia &doc, TPastaArquiv
         }
     }
 
-    doc.Status = QString::number(ACBrNFe1.WebServices.Enviar.cStat);
+    doc.Status = statusDoEnvio(ACBrNFe1.WebServices.Enviar.cStat);
     doc.Motivo = ACBrNFe1.WebServices.Enviar.xMotivo;
     if (doc.Mensagem == u"OK"_s && doc.Status != u"100"_s)
         doc.Mensagem = doc.Motivo;

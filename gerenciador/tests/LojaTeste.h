@@ -155,6 +155,10 @@ protected:
         o.serverKeyPem = pki.serverKeyPem;
         o.clientCaPem = pki.caCertPem;
         o.schemaFolder = schemas();
+        o.onRequest = [this](const sefazsim::Record &r) {
+            if (aoReceber)
+                aoReceber(r);
+        };
         m_sim = std::make_unique<sefazsim::SefazSim>(o);
         QString error;
         ASSERT_TRUE(m_sim->start(0, &error)) << qPrintable(error);
@@ -233,6 +237,9 @@ protected:
 
     std::unique_ptr<TMotorGerenciador> motor;
     QList<int> pausas;
+    // Runs on the simulator's thread once a request has arrived and before it
+    // is answered: what happens around the store while a note is on its way.
+    std::function<void(const sefazsim::Record &)> aoReceber;
 
 private:
     std::unique_ptr<sefazsim::SefazSim> m_sim;

@@ -393,9 +393,9 @@ TEST(ArquivosCancelamento, TidyingFindingAndRemoving)
     const QString nome = chave + u"_001-CT-CAN-CT.XML"_s;
 
     // The first accepted cancellation of the note or its twin stays; the rest go.
-    for (const QString f :
-        { chave + u"_001-OK-CAN-CT.xml"_s, chave + u"_001-CT-CAN-CT.XML"_s, gemea + u"_001-OK-CAN-OK.Xml"_s,
-            gemea + u"_001-CT-CAN-OK.Xml"_s, chave + u"_002-OK-CAN-OK.Xml"_s })
+    for (const QString &f : QStringList { chave + u"_001-OK-CAN-CT.xml"_s, chave + u"_001-CT-CAN-CT.XML"_s,
+             gemea + u"_001-OK-CAN-OK.Xml"_s, gemea + u"_001-CT-CAN-OK.Xml"_s,
+             chave + u"_002-OK-CAN-OK.Xml"_s })
         poe(f);
     EXPECT_EQ(Contingencia::MontaChaveCAN(chave, p, nome), u"SIM"_s);
     QStringList restam = ficam();
@@ -414,7 +414,7 @@ TEST(ArquivosCancelamento, TidyingFindingAndRemoving)
     EXPECT_EQ(Contingencia::DescobreChave(p, nome), p + chave + u"_001-CT.XML"_s);
 
     // Only the pending and the contingency-accepted copies of this name go.
-    for (const QString f : { chave + u"_001-OK-CAN-CT.XML"_s, chave + u"_001-ct-can-ct.xml"_s,
+    for (const QString &f : QStringList { chave + u"_001-OK-CAN-CT.XML"_s, chave + u"_001-ct-can-ct.xml"_s,
              chave + u"_001-CT-CAN-OK.XML"_s, chave + u"_001-OK-CAN-OK.XML"_s })
         poe(f);
     EXPECT_EQ(Contingencia::MataCancelamentosCT(p, nome, QString()), u"OK"_s);

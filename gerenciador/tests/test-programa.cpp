@@ -128,6 +128,20 @@ TEST_F(Programa, SecondCopyEndsAndTheFirstGoesOn)
     auto p = programa();
     QProcess &primeira = p->inicia();
     ASSERT_TRUE(espera([&] { return !p->log().isEmpty(); })) << p->erros().constData();
+    // The first copy holds its lock but writes nothing while the second one
+    // runs (its start and its ticks would go on writing otherwise).
+    const pid_t pid = pid_t(primeira.processId());
+    ::kill(pid, SIGSTOP);
+    struct Continua
+    {
+        pid_t pid;
+        ~Continua() { ::kill(pid, SIGCONT); }
+    } continua { pid };
+    // Stopped once the system says so (a write under way ends first).
+    ASSERT_TRUE(espera([pid] {
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
+        return stat.open(QIODevice::ReadOnly) && stat.readAll().split(' ').value(2) == "T";
+    }));
     const QStringList antes = p->log();
 
     QProcess &segunda = p->inicia();
@@ -136,6 +150,7 @@ TEST_F(Programa, SecondCopyEndsAndTheFirstGoesOn)
     EXPECT_TRUE(p->erros().contains("[Brandel Gerenciador] Este programa já está sendo executado."))
         << p->erros().constData();
     EXPECT_EQ(p->log(), antes) << "the second copy writes nothing";
+    ::kill(pid, SIGCONT); // one more at the end of the scope does nothing
     EXPECT_EQ(primeira.state(), QProcess::Running);
 
     // The first copy still works.

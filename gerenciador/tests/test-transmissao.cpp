@@ -176,6 +176,78 @@ TEST_F(Transmissao, AnswersOfSefaz)
     }
 }
 
+// A note SEFAZ already holds as cancelled leaves the contingency folder only
+// when the day folder keeps it: the copy made before sending could not be
+// written there (a folder stands under its name).
+TEST_F(Transmissao, CancelledNoteLeavesOnlyWhenTheDayFolderKeepsIt)
+{
+    struct Caso
+    {
+        const char *descricao;
+        bool desobstruidaDuranteOEnvio; // the obstacle is gone by the time SEFAZ answers
+        bool ficaNaContingencia;
+    };
+    const Caso casos[] = {
+        { "the day folder still cannot take it", false, true },
+        { "the day folder can take it by the answer", true, false },
+    };
+    int numero = 200;
+    for (const Caso &c : casos) {
+        QDir(gravacao()).removeRecursively();
+        QDir().mkpath(contingencia());
+        QFile::remove(programa() + u"Log_Gerenciador.Log"_s);
+        const NfceBuilder b = nota(++numero);
+        const QString n = poe(b);
+        const QByteArray original = le(contingencia() + n);
+        ASSERT_TRUE(QDir().mkpath(dia() + n));
+        sim().seedCancelled(b.chave());
+        aoReceber = [&](const sefazsim::Record &r) {
+            if (c.desobstruidaDuranteOEnvio && r.service == Service::Autorizacao)
+                QDir(dia() + n).removeRecursively();
+        };
+
+        motor->TimerSincronize();
+        aoReceber = nullptr;
+
+        ASSERT_EQ(enviados(), numero - 200) << c.descricao;
+        QStringList status;
+        for (const Linha &l : linhas())
+            if (l.chave == b.chave())
+                status << l.status;
+        EXPECT_EQ(status, (QStringList { u"800"_s, u"218"_s })) << c.descricao;
+        EXPECT_EQ(QFile::exists(contingencia() + n), c.ficaNaContingencia) << c.descricao;
+        const QString guardada = c.ficaNaContingencia ? contingencia() + n : dia() + n;
+        EXPECT_TRUE(le(guardada) == original) << c.descricao;
+    }
+}
+
+// A send that fails before SEFAZ says anything (here the store certificate's
+// password is wrong) has no status of SEFAZ's: its lines keep the event log's
+// columns, and the note is filed as the refusals are.
+TEST_F(Transmissao, SendFailingBeforeAnyAnswerKeepsTheLogColumns)
+{
+    const NfceBuilder b = nota(250);
+    const QString n = poe(b);
+    TMotorGerenciador m;
+    m.Pausa = [](int) {};
+    m.ACBrNFe1.Configuracoes = motor->ACBrNFe1.Configuracoes;
+    m.ACBrNFe1.Configuracoes.Certificados.Senha = u"outra senha"_s;
+
+    m.TimerSincronize();
+
+    EXPECT_EQ(enviados(), 0);
+    EXPECT_FALSE(QFile::exists(contingencia() + n));
+    EXPECT_EQ(nomes(dia()), QStringList { n });
+    EXPECT_EQ(nomes(naoAprovados()), QStringList { n });
+    const QList<Linha> l = linhas();
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[0].status, u"800"_s);
+    EXPECT_EQ(l[0].mensagem, u"Certificado Senha do Certificado Digital incorreta"_s);
+    EXPECT_EQ(l[1].status, u"000"_s);
+    EXPECT_EQ(l[1].chave, b.chave());
+    EXPECT_EQ(l[1].mensagem, u"Senha do Certificado Digital incorreta"_s);
+}
+
 TEST_F(Transmissao, LateEmissionDateIsRenewedAndSentAgain)
 {
     struct Caso

@@ -326,9 +326,6 @@ void montaPrograma(const Sandbox &s, const TestPki &pki, const QString &urlSefaz
         .importPkcs12(
             pki.storePfx, [&pki]() -> std::optional<QByteArray> { return pki.storePassword.toUtf8(); });
 
-    QFile chave(s.chaveApi());
-    if (!chave.open(QIODevice::ReadOnly))
-        falha(s.chaveApi() + u": "_s + chave.errorString());
     const QMap<QString, QString> banco = leVariaveis(s.banco());
 
     // As the parameters form saves them: read what the installation holds, set
@@ -359,7 +356,6 @@ void montaPrograma(const Sandbox &s, const TestPki &pki, const QString &urlSefaz
     ini.xCSC = Terminal::kCsc;
     ini.Emit_Cnpj = pki.cnpj;
     ini.URL_API = urlBackend;
-    ini.Chave_API = QString::fromLatin1(chave.readAll().trimmed());
     ini.CA_API = pki.caCertPem;
     TFuncGerais::GravaIniFile(u"TODOS"_s, TFuncGerais::Programa::Gerenciador);
     ClObjetoIni = nullptr;

@@ -73,8 +73,9 @@ void montaServidor(const Sandbox &s, const TestPki &pki, const QDate &dia);
 
 // The program folder for the services started meanwhile: the services table
 // pointing at the simulator, the certificate in the store, the configuration
-// file written by the configuration writer, and the back office's products.
-// Throws std::runtime_error on failure.
+// file written by the configuration writer (all but the backend's key, which
+// the technician puts in with Gerenciador itself), and the back office's
+// products. Throws std::runtime_error on failure.
 void montaPrograma(const Sandbox &s, const TestPki &pki, const QString &urlSefaz, const QString &urlBackend);
 
 Loja carregaLoja(const Sandbox &s);
