@@ -209,6 +209,12 @@ int TFormConsulta::ContaLinhas(const QString &arquivo, const QString &mensagem, 
 void TFormConsulta::PreparaGrade(
     int linhas, int altura, const QList<int> &larguras, const QStringList &cabecalhos)
 {
+    // Rows a query lays out and does not reach (a listing that stops early, a
+    // shorter file) would otherwise show the previous query's records, of
+    // another day or terminal, as if they were this one's.
+    for (int r = 0; r < linhas; ++r)
+        for (int c = 0; c < larguras.size(); ++c)
+            StringFlash->setCell(c, r, QString());
     StringFlash->setEnabled(true);
     StringFlash->setRowCount(linhas);
     StringFlash->setColCount(int(larguras.size()));

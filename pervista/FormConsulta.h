@@ -68,8 +68,8 @@ protected:
     // The number of lines of the day file to list; when it holds none, says so
     // (mensagem, caption), puts the focus on the date and gives 0.
     int ContaLinhas(const QString &arquivo, const QString &mensagem, const QString &caption);
-    // Makes the grid ready for a query: enabled, sized, visible, one fixed
-    // row holding the headers.
+    // Makes the grid ready for a query: its rows blank, enabled, sized,
+    // visible, one fixed row holding the headers.
     void PreparaGrade(int linhas, int altura, const QList<int> &larguras, const QStringList &cabecalhos);
     // Writes rows into the grid from row primeira on; cells not written keep
     // what they held.

@@ -4,6 +4,8 @@
 #include "platform/rtl/Dialogs.h"
 #include "platform/rtl/FileNames.h"
 
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace Pervista {
@@ -16,11 +18,13 @@ void LimpaLogGerenciador()
             u"Deseja Realmente Limpar o Log Eventos Gerenciador ?"_s, rtl::kConfirmCaption))
         return;
     const QString log = TFuncGerais::ArquivoLog();
-    if (!rtl::fileExists(log))
+    if (!QFileInfo::exists(log))
         return;
     // Saying "cleared" over a log that is still there would hide a folder the
-    // user may not write; one that vanished meanwhile is cleared all the same.
-    if (!rtl::deleteFile(log) && rtl::fileExists(log)) {
+    // user may not write, or a folder standing under the log's name, which
+    // keeps Gerenciador from logging at all; a log that vanished meanwhile is
+    // cleared all the same.
+    if (!rtl::deleteFile(log) && QFileInfo::exists(log)) {
         rtl::dialogs().information(u"Não Foi Possível Limpar o Log de Eventos do Gerenciador"_s, caption);
         return;
     }

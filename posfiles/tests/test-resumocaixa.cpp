@@ -224,6 +224,11 @@ TEST_F(ResumoCaixaTest, CrossCheckBelievesTheTwoSourcesThatAgree)
         { "flash and event log agree", noventa,
             { venda09("100,00"), diapdv::eventoLog({ .codigo = "11", .valor = "10,00" }) }, "100,00", 1, 0, 0,
             0 },
+        // Coupon headers and flash agree (100,00) though the coupon items do
+        // not: the event log, siding with both, overrules nothing.
+        { "coupon headers and flash agree", { cabecalho("100,00"), item("50,00"), item("40,00") },
+            { venda09("100,00"), diapdv::eventoLog({ .codigo = "11", .valor = "10,00" }) }, "60,00", 1, 0, 1,
+            0 },
         // All three differ: nothing is overruled.
         { "no two agree", noventa, { venda09("80,00") }, "60,00", 1, 1, 1, 1 },
         // No event log: its figures are zero, the coupons' 90,00 agree with nothing.

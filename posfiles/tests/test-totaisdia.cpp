@@ -190,6 +190,22 @@ TEST_F(TotaisDia, ConsistentDayChecksOkAndEachDisagreementIsCaught)
         { "coupon file differs", [&] { escreve(cupons(), { cabecalho(1, "99,00") }); }, erro },
         { "an XML cancellation lowers the net XML total",
             [&] { grava(pasta() + chaveXml(1) + u"-001-OK-CAN-OK.XML"_s, "<evento/>"); }, erro },
+        { "more coupon headers than sales",
+            [&] {
+                QList<QByteArray> cupom;
+                for (int n = 1; n <= 10; ++n)
+                    cupom << cabecalho(n, "10,00");
+                escreve(cupons(), cupom << cabecalho(11, "0,00"));
+            },
+            erro },
+        { "more sales in the event log than in the flash",
+            [&] {
+                QList<QByteArray> eventos;
+                for (int n = 1; n <= 10; ++n)
+                    eventos << evento("09", "10,00");
+                escreve(log(), eventos << evento("09", "0,00"));
+            },
+            erro },
         { "more XML documents than sales",
             [&] { grava(pasta() + chaveXml(11) + u"-001-OK.XML"_s, nota("0.00")); }, erro },
     };

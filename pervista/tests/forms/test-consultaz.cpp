@@ -126,6 +126,19 @@ TEST_F(ConsultaZ, EmptyReportMissingReportAndACopyThatFails)
     EXPECT_EQ(focado(), get("edtPDV"));
 }
 
+TEST_F(ConsultaZ, AnEmptyReportShowsNothingOfTheTerminalQueriedBefore)
+{
+    const QString pasta = dia(u"240812"_s);
+    grava(pasta + u"Z-240812-001.Log"_s, "VENDA BRUTA                 1.500,00  12\r\n");
+    consulta(u"120824"_s, u"001"_s);
+    ASSERT_EQ(grade()->cell(0, 1), u"VENDA BRUTA           "_s);
+
+    grava(pasta + u"Z-240812-002.Log"_s, "");
+    consulta(u"120824"_s, u"002"_s);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(linhas(), (QList<QStringList> { kCabecalhos, { QString(), QString(), QString() } }));
+}
+
 TEST_F(ConsultaZ, ReadingTheReport)
 {
     const QString pasta = dia(u"240812"_s);

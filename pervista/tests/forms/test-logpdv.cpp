@@ -160,6 +160,24 @@ TEST_F(LogPDVDia, AValueThatIsNoNumberStopsTheListingThere)
         EXPECT_EQ(grade[r], (QStringList { QString(), QString(), QString(), QString() })) << "row " << r;
 }
 
+TEST_F(LogPDVDia, AListingShowsNothingOfTheQueryBefore)
+{
+    escreve({ registro("01"), registro("03"), registro("04"), registro("06"), registro("80") });
+    consulta(u"120824"_s, u"001"_s);
+    ASSERT_EQ(grade()->cell(0, 5), u"Fechamento de Caixa"_s);
+
+    // Another terminal whose listing stops at its second record: the rows it
+    // lays out and does not reach are empty, not the first terminal's events.
+    ASSERT_TRUE(diapdv::grava(gravacao() + u"240812/Log-240812-002.Log"_s,
+        { registro("03"), registro("09").direita(49, 10, "12,A0"), registro("01") }));
+    consulta(u"120824"_s, u"002"_s);
+    const QList<QStringList> grade = linhas();
+    ASSERT_EQ(grade.size(), 5);
+    EXPECT_EQ(grade[1][0], u"Abertura de Caixa"_s);
+    for (int r = 2; r < 5; ++r)
+        EXPECT_EQ(grade[r], (QStringList { QString(), QString(), QString(), QString() })) << "row " << r;
+}
+
 TEST_F(LogPDVDia, DayFileFoundThroughItsArqStandIn)
 {
     const QString arq = gravacao() + u"240812/Log-240812-001.Arq"_s;

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 
@@ -309,17 +310,33 @@ TEST_F(MenuTest, ClearingTheEventLog)
 
 TEST_F(MenuTest, ALogThatCannotBeDeletedIsNotReportedAsCleared)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root deletes any file; the refusal needs a user who may not write the folder";
     TMenu_Estatistica menu;
+    auto limpaSemConseguir = [&] {
+        dialogs.clear();
+        dialogs.confirmAnswers = { true };
+        menu.img3Click();
+        ASSERT_EQ(dialogs.shown.size(), 3);
+        EXPECT_EQ(dialogs.shown[2].text, u"Não Foi Possível Limpar o Log de Eventos do Gerenciador"_s);
+        EXPECT_EQ(dialogs.shown[2].caption, u"Arquivo de Log de Eventos Gerenciador"_s);
+    };
+
+    {
+        SCOPED_TRACE("the log's name taken by a folder with files in it, which stops root too");
+        const QString pasta = raiz() + u"LOG_GERENCIADOR.LOG"_s;
+        ASSERT_TRUE(QDir().mkpath(pasta));
+        grava(pasta + u"/linhas.txt"_s, "linha\r\n");
+        limpaSemConseguir();
+        EXPECT_TRUE(QFile::exists(pasta + u"/linhas.txt"_s));
+        ASSERT_TRUE(QDir(pasta).removeRecursively());
+    }
+
+    if (geteuid() == 0)
+        return; // root writes any folder
+    SCOPED_TRACE("a folder the user may not write");
     grava(logGerenciador(), "linha\r\n");
-    dialogs.confirmAnswers = { true };
     QFile::setPermissions(raiz(), QFile::ReadOwner | QFile::ExeOwner);
-    menu.img3Click();
+    limpaSemConseguir();
     QFile::setPermissions(raiz(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_EQ(dialogs.shown.size(), 3);
-    EXPECT_EQ(dialogs.shown[2].text, u"Não Foi Possível Limpar o Log de Eventos do Gerenciador"_s);
-    EXPECT_EQ(dialogs.shown[2].caption, u"Arquivo de Log de Eventos Gerenciador"_s);
     EXPECT_TRUE(QFile::exists(logGerenciador()));
 }
 
