@@ -89,6 +89,9 @@ TEST_F(Programa, FilesTheContingencyFolderAndEndsOnSigterm)
     EXPECT_EQ(nomes(dia()), esperado);
     EXPECT_EQ(nomes(dia() + u"ContingenciaErro"_s), QStringList { Terminal::nome(er, u"ER.539.XML"_s) });
     EXPECT_EQ(nomes(gravacao() + u"Nao_Aprovados"_s), QStringList { Terminal::nome(semDia) });
+    // The simulator tells each request once it has answered it, so its last
+    // line can reach us after the program has filed the note and ended.
+    espera([&] { return sefaz.pedidos() >= 2; }, 30000);
     EXPECT_EQ(sefaz.pedidos(), 2) << sefaz.saida().constData();
 
     const QStringList linhas = p->log();

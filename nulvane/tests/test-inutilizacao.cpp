@@ -394,16 +394,40 @@ TEST_F(Inutilizacao, ApagarSoapRemovesOnlyTheFilesOfThisInvalidation)
     EXPECT_EQ(pf.filesIn(pasta), esperado);
 }
 
+// Every status of the component, in its order, for this form's display and
+// the base form's: a text shifted by one row, or spelt otherwise, shows.
 TEST(InutilizacaoTexto, ProgressTexts)
 {
-    EXPECT_EQ(TextoStatus(stNFeInutilizacao, false), u"Enviando pedido de Inutilização..."_s);
-    EXPECT_EQ(TextoStatus(stNFeStatusServico, false), u"Verificando Status do servico..."_s);
-    EXPECT_EQ(TextoStatus(stNFeCCe, false), u"Enviando Carta de Correção..."_s);
-    EXPECT_EQ(TextoStatus(stIdle, false), QString());
-    EXPECT_EQ(TextoStatus(stNFeAutorizacao, true), QString());
-    // The one row where the base form's display differs.
-    EXPECT_EQ(TextoStatus(stNFeConsulta, false), QString());
-    EXPECT_EQ(TextoStatus(stNFeConsulta, true), u"Enviando dados da NFe..."_s);
+    const struct
+    {
+        TStatusACBrNFe status;
+        const char16_t *formulario; // nullptr: the label keeps its text
+        const char16_t *base;
+    } casos[] = {
+        { stIdle, nullptr, nullptr },
+        { stNFeStatusServico, u"Verificando Status do servico...", u"Verificando Status do servico..." },
+        { stNFeRecepcao, u"Enviando dados da NFe...", u"Enviando dados da NFe..." },
+        { stNFeRetRecepcao, u"Recebendo dados da NFe...", u"Recebendo dados da NFe..." },
+        { stNFeConsulta, nullptr, u"Enviando dados da NFe..." },
+        { stNFeCancelamento, u"Enviando cancelamento de NFe...", u"Enviando cancelamento de NFe..." },
+        { stNFeInutilizacao, u"Enviando pedido de Inutilização...", u"Enviando pedido de Inutilização..." },
+        { stNFeRecibo, u"Consultando Recibo de Lote...", u"Consultando Recibo de Lote..." },
+        { stNFeCadastro, u"Consultando Cadastro...", u"Consultando Cadastro..." },
+        { stNFeEmail, u"Enviando Email...", u"Enviando Email..." },
+        { stNFeCCe, u"Enviando Carta de Correção...", u"Enviando Carta de Correção..." },
+        { stNFeEvento, u"Enviando Evento...", u"Enviando Evento..." },
+        { stConsNFeDest, nullptr, nullptr },
+        { stDownloadNFe, nullptr, nullptr },
+        { stDistDFeInt, nullptr, nullptr },
+        { stEnvioWebService, nullptr, nullptr },
+        { stNFeAutorizacao, nullptr, nullptr },
+    };
+    const auto texto = [](const char16_t *t) { return t ? QString::fromUtf16(t) : QString(); };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(int(c.status));
+        EXPECT_EQ(TextoStatus(c.status, false), texto(c.formulario));
+        EXPECT_EQ(TextoStatus(c.status, true), texto(c.base));
+    }
 }
 
 } // namespace
