@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "nulvane/tests/NulvaneTestSupport.h"
+#include "testing/tela/TelaVirtual.h"
 
 using namespace Qt::StringLiterals;
 using namespace nulvanetest;
@@ -36,75 +37,8 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
-// A display of our own, so that the keys go to this program alone.
-class Display
+class Programa : public tela::TesteNaTela
 {
-public:
-    Display()
-    {
-        m_server.start(u"Xvfb"_s,
-            { u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s });
-        QDeadlineTimer deadline(30'000);
-        while (!m_server.canReadLine() && m_server.state() != QProcess::NotRunning && !deadline.hasExpired())
-            m_server.waitForReadyRead(100);
-        const QByteArray number = m_server.readLine().trimmed();
-        if (!number.isEmpty())
-            m_name = u':' + QString::fromLatin1(number);
-    }
-    ~Display()
-    {
-        m_server.terminate();
-        if (!m_server.waitForFinished(10'000))
-            m_server.kill();
-    }
-    QString name() const { return m_name; }
-
-private:
-    QProcess m_server;
-    QString m_name;
-};
-
-class Programa : public ::testing::Test
-{
-protected:
-    // Runs xdotool on the display; "" and its error output when it failed or
-    // did not end in time (a window that never appears).
-    QString xdotool(const QStringList &args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.start(u"xdotool"_s, args);
-        if (!p.waitForFinished(60'000)) {
-            p.kill();
-            p.waitForFinished();
-            m_erros += u"xdotool "_s + args.join(u' ') + u": no answer in time\n"_s;
-            return {};
-        }
-        if (p.exitCode() != 0)
-            m_erros
-                += u"xdotool "_s + args.join(u' ') + u": "_s + QString::fromUtf8(p.readAllStandardError());
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed().section(u'\n', 0, 0);
-    }
-
-    // Waits for the visible window whose title matches, gives it the keyboard
-    // and presses the keys.
-    bool naJanela(const QString &titulo, const QStringList &teclas)
-    {
-        const QString janela = xdotool({ u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, titulo });
-        if (janela.isEmpty())
-            return false;
-        xdotool({ u"windowfocus"_s, u"--sync"_s, janela });
-        for (const QString &t : teclas) {
-            if (t.startsWith(u'='))
-                xdotool({ u"type"_s, u"--delay"_s, u"20"_s, t.mid(1) });
-            else
-                xdotool({ u"key"_s, t });
-        }
-        return true;
-    }
-
-    QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
-    QString m_erros;
 };
 
 TEST_F(Programa, InvalidatesARangeFromItsOwnFolder)
@@ -126,9 +60,9 @@ TEST_F(Programa, InvalidatesARangeFromItsOwnFolder)
         = u"110111"_s + u"33260111222333000181650010000001231000001234"_s + u"01-procEventoNFe.XML"_s;
     ASSERT_TRUE(writeFile(pf.cancelados() + u'/' + evento, "<procEventoNFe/>"));
 
-    Display display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
-    m_env.insert(u"DISPLAY"_s, display.name());
+    tela::Display display;
+    ASSERT_FALSE(display.nome().isEmpty()) << display.erro();
+    m_env.insert(u"DISPLAY"_s, display.nome());
     QProcessEnvironment env = m_env;
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     // On a real display Qt's platform libraries keep caches to the end, which
@@ -168,11 +102,9 @@ TEST_F(Programa, InvalidatesARangeFromItsOwnFolder)
     EXPECT_EQ(pf.filesIn(pf.cancelados()), QStringList { evento });
 
     // A click on "Retorna" ends the program.
-    const QString janela
-        = xdotool({ u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^ Inutiliza"_s });
-    ASSERT_FALSE(janela.isEmpty()) << m_erros.toStdString();
-    xdotool({ u"mousemove"_s, u"--sync"_s, u"--window"_s, janela, u"700"_s, u"276"_s });
-    xdotool({ u"click"_s, u"1"_s });
+    const QString formulario = janela(u"^ Inutiliza"_s);
+    ASSERT_FALSE(formulario.isEmpty()) << m_erros.toStdString();
+    clica(formulario, 700, 276);
     EXPECT_TRUE(nulvane.waitForFinished(30'000)) << "Retorna did not end the program";
     EXPECT_EQ(nulvane.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(nulvane.exitCode(), 0) << nulvane.readAllStandardError().toStdString();

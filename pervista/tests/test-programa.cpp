@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "testing/tela/TelaVirtual.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -63,107 +65,8 @@ TEST(Programa, StartsFromItsOwnFolderAndReadsItsConfiguration)
     processo.waitForFinished();
 }
 
-// A display of our own, so that the clicks and keys go to this program alone.
-class Display
+class ProgramaNaTela : public tela::TesteNaTela
 {
-public:
-    Display()
-    {
-        m_server.start(u"Xvfb"_s,
-            { u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s });
-        if (!m_server.waitForStarted()) {
-            m_erro = "Xvfb could not be run (scripts/setup installs it): "
-                + m_server.errorString().toStdString();
-            return;
-        }
-        QDeadlineTimer prazo(60'000);
-        while (!m_server.canReadLine() && m_server.state() != QProcess::NotRunning && !prazo.hasExpired())
-            m_server.waitForReadyRead(100);
-        const QByteArray numero = m_server.readLine().trimmed();
-        if (numero.isEmpty())
-            m_erro = "Xvfb did not give its display: " + m_server.readAllStandardError().toStdString();
-        else
-            m_nome = u':' + QString::fromLatin1(numero);
-    }
-    ~Display()
-    {
-        m_server.terminate();
-        if (!m_server.waitForFinished(10'000)) {
-            m_server.kill();
-            m_server.waitForFinished();
-        }
-    }
-    QString nome() const { return m_nome; }
-    const std::string &erro() const { return m_erro; }
-
-private:
-    QProcess m_server;
-    QString m_nome;
-    std::string m_erro;
-};
-
-class ProgramaNaTela : public ::testing::Test
-{
-protected:
-    // Runs xdotool on the display; "" and its error output when it failed or
-    // did not end in time (a window that never appears).
-    QString xdotool(const QStringList &args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.start(u"xdotool"_s, args);
-        if (!p.waitForFinished(60'000)) {
-            p.kill();
-            p.waitForFinished();
-            m_erros += u"xdotool "_s + args.join(u' ') + u": no answer in time\n"_s;
-            return {};
-        }
-        if (p.exitCode() != 0)
-            m_erros
-                += u"xdotool "_s + args.join(u' ') + u": "_s + QString::fromUtf8(p.readAllStandardError());
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed().section(u'\n', 0, 0);
-    }
-
-    // Waits for the visible window whose title matches; "" when it never came.
-    QString janela(const QString &titulo)
-    {
-        return xdotool({ u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, titulo });
-    }
-
-    // Whether a window whose title matches is on the screen right now.
-    bool visivel(const QString &titulo)
-    {
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.start(u"xdotool"_s, { u"search"_s, u"--onlyvisible"_s, u"--name"_s, titulo });
-        if (!p.waitForFinished(60'000)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        return !p.readAllStandardOutput().trimmed().isEmpty();
-    }
-
-    // Waits for the window whose title matches, gives it the keyboard and
-    // presses the key.
-    bool responde(const QString &titulo, const QString &tecla)
-    {
-        const QString id = janela(titulo);
-        if (id.isEmpty())
-            return false;
-        xdotool({ u"windowfocus"_s, u"--sync"_s, id });
-        xdotool({ u"key"_s, tecla });
-        return true;
-    }
-
-    // Clicks inside the window at a point given in its own coordinates.
-    void clica(const QString &id, int x, int y)
-    {
-        xdotool({ u"mousemove"_s, u"--sync"_s, u"--window"_s, id, QString::number(x), QString::number(y) });
-        xdotool({ u"click"_s, u"1"_s });
-    }
-
-    QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
-    QString m_erros;
 };
 
 // Polls the condition until it holds or the deadline passes.
@@ -191,7 +94,7 @@ TEST_F(ProgramaNaTela, ClearsGerenciadorsLogFromItsMenuAndStaysUp)
         f.write("01/08/2024 10:00:00 linha\r\n");
     }
 
-    Display display;
+    tela::Display display;
     ASSERT_FALSE(display.nome().isEmpty()) << display.erro();
     m_env.insert(u"DISPLAY"_s, display.nome());
     QProcessEnvironment env = m_env;
@@ -218,7 +121,7 @@ TEST_F(ProgramaNaTela, ClearsGerenciadorsLogFromItsMenuAndStaysUp)
     // "Limpar Log": third row, first column of the form.
     clica(menu, 70, 356);
     const QString aviso = u"^Arquivo de Log de Eventos Gerenciador$"_s;
-    ASSERT_TRUE(responde(aviso, u"Return"_s)) << m_erros.toStdString();
+    ASSERT_TRUE(naJanela(aviso, { u"Return"_s })) << m_erros.toStdString();
     const QString pergunta = janela(u"^Confirma"_s);
     ASSERT_FALSE(pergunta.isEmpty()) << m_erros.toStdString();
     EXPECT_TRUE(QFile::exists(log)) << "the log is only cleared once the user confirms";
