@@ -1,5 +1,6 @@
 // Totals a day of 20 terminals' coupon files of 50,000 lines each (about 100 MB)
-// the way the sales synchronisation does, and times `cat` of the same files in
+// the way the sales synchronisation does (the files on as many threads as the
+// machine runs), and times `cat` of the same files in
 // the same run, so the figure is read against what the machine's disk cache and
 // memory allow. The backend's address is refused before any connection (it is
 // not https), so the figure is the reading and totalling and nothing of the
@@ -11,8 +12,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ctime>
 
 #include "MelhorTempo.h"
 #include "foundation/ObjetoIni.h"
@@ -36,6 +39,13 @@ const char *const kDescricoes[] = { "ARROZ TIPO 1 5KG", "FEIJ\xC3O PRETO 1KG",
     "CAR CRISTAL 1KG",
     "CAF\xC9 TORRADO 500G", "LEITE INTEGRAL 1L", "P\xC3O FRANC\xCAS KG", "MA\xC7\xC3 GALA KG",
     "SAB\xC3O EM P\xD3 1KG" };
+
+double cpuDoProcesso()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 QByteArray decimal(qint64 centavos)
 {
@@ -109,11 +119,18 @@ void totaliza(benchmark::State &state)
     TCamposSincronizacao campos { pData, pCnpjVendas, vFaixas, abc, pIdChave, quantos, serao, pURL_API, chave,
         semBackend };
     TBackendRest backend(campos, QString());
+    // The files are read on several threads: the CPU time of the whole process
+    // tells what the totals cost the machine, beside the time they take.
+    double cpu = 0;
     mede(state, "totals", [&] {
         vFaixas = {};
+        const double antes = cpuDoProcesso();
         TVendasDia(campos, backend).LoopCupons();
+        cpu += cpuDoProcesso() - antes;
         return gerenciador::Reg_Abc.size() == kProdutos;
     });
+    state.counters["process_cpu_ms"]
+        = 1000 * cpu / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.SetBytesProcessed(state.iterations() * g_bytes);
 }
 

@@ -2,11 +2,12 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 #include "gerenciador/BackendRest.h"
 #include "platform/rtl/Currency.h"
-
-class CampoDia;
 
 // The day's sales from today's coupon files: per terminal (sent file by file),
 // per payment description (Reg_Pagto), per product code (Reg_Abc) and per
@@ -17,8 +18,9 @@ public:
     TVendasDia(TCamposSincronizacao &campos, TBackendRest &backend);
 
     // Empties Reg_Pagto and Reg_Abc, sets pData to today, reads each terminal's
-    // coupon file of the day folder once (LeCupons) and then always sends the
-    // payment totals, also without a day folder. A field that does not convert
+    // coupon file of the day folder once (the files side by side, counted one
+    // after the other in name order as LeCupons counts one) and then always
+    // sends the payment totals, also without a day folder. A field that does not convert
     // ends the pass with one "LeCupons" line; false then.
     bool LoopCupons();
 
@@ -40,9 +42,11 @@ public:
     void GravaFaixa(const QString &cHora, rtl::Currency nValor);
 
 private:
-    void buscaAbc(QByteArrayView ean, const CampoDia &descricao, rtl::Currency qtde, rtl::Currency valor);
-    void buscaPagto(const CampoDia &descricao, rtl::Currency valor);
-    void gravaFaixa(QByteArrayView hora, rtl::Currency valor);
+    struct Arquivo;
+    static void leTodos(const QStringList &caminhos, std::vector<Arquivo> &arquivos);
+    // Adds what one file gave to the day's totals and sends its terminal's; a
+    // file that could not be read gives one "LeCupons" line instead.
+    void soma(Arquivo &arquivo);
 
     TCamposSincronizacao &m_campos;
     TBackendRest &m_backend;

@@ -323,3 +323,77 @@ TEST_F(VendasDiaTest, CodesDifferingInOneCharacterAreEntriesOfTheirOwn)
         EXPECT_EQ(gerenciador::Reg_Abc[i].Valor, Currency::fromInt(3)) << codigos[i].toStdString();
     }
 }
+
+// The terminals' files are read side by side but count one after the other in
+// name order: the first and longest file is the last to be read, yet its
+// products come first; a product new to the day takes the CNPJ of the header
+// before its first line, from the file before when its own file has none yet;
+// a field that does not convert keeps what came before it in its file and
+// nothing of the files after it, though they were read.
+TEST_F(VendasDiaTest, FilesReadSideBySideCountInTheirOrder)
+{
+    const QByteArray cnpjA = "11111111000111";
+    const QByteArray cnpjB = "22222222000122";
+    const QByteArray cnpjC = "33333333000133";
+    const QByteArray cnpjD = "44444444000144";
+    QList<QByteArray> longo;
+    for (int cupom = 0; cupom < 4000; ++cupom) {
+        longo.append(cabecalhoCupom({ .cnpj = cnpjA, .total = "1,00" }));
+        longo.append(
+            itemCupom({ .ean = "789100000" + QByteArray::number(cupom % 50).rightJustified(3, '0') + "0 ",
+                .descricao = "LONGO",
+                .valor = "1,00" }));
+        longo.append(pagamentoCupom("Dinheiro", "1,00"));
+    }
+    grava(u"Cupons_240105_001.Log"_s, longo);
+    grava(u"Cupons_240105_002.Log"_s,
+        { itemCupom({ .ean = kArroz, .descricao = "ARROZ", .valor = "2,00" }),
+            cabecalhoCupom({ .hora = "12", .cnpj = cnpjB, .serie = "002", .total = "3,00" }),
+            itemCupom({ .ean = kFeijao, .descricao = "FEIJAO", .valor = "3,00" }),
+            itemCupom({ .ean = "7891000000000 ", .descricao = "LONGO", .valor = "4,00" }),
+            pagamentoCupom("Vale", "3,00") });
+    grava(u"Cupons_240105_003.Log"_s,
+        { cabecalhoCupom({ .hora = "13", .cnpj = cnpjC, .serie = "003", .total = "5,00" }),
+            itemCupom({ .ean = kOleo, .descricao = "OLEO", .valor = "5,00" }),
+            pagamentoCupom("Dinheiro", "5,00"), cabecalhoCupom({ .cnpj = cnpjD, .total = "1,2,3" }),
+            itemCupom({ .ean = kPao, .descricao = "PAO", .valor = "1,00" }) });
+    for (int t = 4; t <= 30; ++t)
+        grava(u"Cupons_240105_%1.Log"_s.arg(t, 3, 10, QChar(u'0')),
+            { cabecalhoCupom(
+                  { .cnpj = cnpjA, .serie = QByteArray::number(t).rightJustified(3, '0'), .total = "9,00" }),
+                itemCupom({ .ean = kPao, .descricao = "PAO", .valor = "9,00" }),
+                pagamentoCupom("Pix", "9,00") });
+
+    EXPECT_FALSE(m_vendas.LoopCupons());
+    EXPECT_EQ(linhasLog(),
+        (QList<LinhaTag> { { u"LeCupons "_s, u"'1,2,3' is not a valid floating point value"_s } }));
+    EXPECT_EQ(corpos("upsert_vendas_pdv"),
+        (QList<QByteArray> {
+            R"({"p_dados":[{"id_chave":"11111111000111240105001","t_vendas":4000,"t_cancelados":0,)"
+            R"("t_descontos":0,"t_nfi":0,"t_cupons":4000}]})",
+            R"({"p_dados":[{"id_chave":"22222222000122240105002","t_vendas":3,"t_cancelados":0,)"
+            R"("t_descontos":0,"t_nfi":0,"t_cupons":1}]})" }));
+    EXPECT_EQ(pCnpjVendas, QString::fromLatin1(cnpjD)) << "the header of the field that did not convert";
+
+    QStringList abc;
+    for (const TReg_Abc &r : std::as_const(gerenciador::Reg_Abc))
+        abc.append(r.id_chave + u' ' + r.Descricao + u' ' + rtl::CurrToStr(r.Valor));
+    ASSERT_EQ(abc.size(), 50 + 3) << abc.join(u'|').toStdString();
+    EXPECT_EQ(abc.at(0), u"111111110001112401057891000000000  LONGO 84"_s); // 80 from 001, 4 from 002
+    EXPECT_EQ(abc.at(49), u"111111110001112401057891000000490  LONGO 80"_s);
+    EXPECT_EQ(abc.mid(50),
+        (QStringList { u"111111110001112401057891000100103  ARROZ 2"_s,
+            u"222222220001222401057891000200200  FEIJAO 3"_s,
+            u"333333330001332401057891000300300  OLEO 5"_s }));
+
+    QStringList pagto;
+    for (const TReg_Pagto &r : std::as_const(gerenciador::Reg_Pagto))
+        pagto.append(r.id_chave + u' ' + QString::number(r.Qtde) + u' ' + rtl::CurrToStr(r.Valor));
+    EXPECT_EQ(pagto,
+        (QStringList { u"11111111000111240105Dinheiro 4001 4005"_s, u"22222222000122240105Vale 1 3"_s }));
+    std::array<Currency, 20> faixas {};
+    faixas[5] = Currency::fromInt(4000); // 10:00
+    faixas[7] = Currency::fromInt(3); // 12:00
+    faixas[8] = Currency::fromInt(5); // 13:00
+    EXPECT_EQ(vFaixas, faixas);
+}
