@@ -5,6 +5,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "foundation/FuncEmbaralhador.h"
 #include "foundation/TabelasEmbaralhador.h"
 #include "gerenciador/tests/ProgramaTeste.h"
@@ -124,7 +128,7 @@ TEST(ProgramaBackend, TypedAtATerminalTheKeyIsNotEchoed)
                     .contains(TFuncGerais::EncryptSTR2(QString::fromLatin1(kChave), 16).toLatin1()));
 }
 
-TEST(ProgramaBackend, TheKeyIsInNoLogLineNoOutputAndNoFileInTheClear)
+TEST(ProgramaBackend, TheTerminalsGoOutInTheirOrderAndTheKeyInNoLogLineNoOutputAndNoFileInTheClear)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -152,9 +156,12 @@ TEST(ProgramaBackend, TheKeyIsInNoLogLineNoOutputAndNoFileInTheClear)
     EXPECT_TRUE(le(configuracao).contains(guardada));
     const QString hoje = rtl::FormatDateTime(u"yymmdd"_s, rtl::Now());
     QDir().mkpath(gravacao + hoje);
-    ASSERT_TRUE(diapdv::grava(gravacao + hoje + u"/Cupons_"_s + hoje + u"_001.Log"_s,
-        { diapdv::cabecalhoCupom({ .total = "9,90" }), diapdv::itemCupom({ .valor = "9,90" }),
-            diapdv::pagamentoCupom("Dinheiro", "9,90") }));
+    // Three terminals, read side by side and sent in their order.
+    for (const QByteArray pdv : { "001", "002", "003" })
+        ASSERT_TRUE(
+            diapdv::grava(gravacao + hoje + u"/Cupons_"_s + hoje + u'_' + QLatin1StringView(pdv) + u".Log"_s,
+                { diapdv::cabecalhoCupom({ .serie = pdv, .total = "9,90" }),
+                    diapdv::itemCupom({ .valor = "9,90" }), diapdv::pagamentoCupom("Dinheiro", "9,90") }));
 
     QProcess &p = programa.inicia();
     ASSERT_TRUE(espera([&] { return !programa.log().isEmpty(); })) << "the start line";
@@ -164,6 +171,12 @@ TEST(ProgramaBackend, TheKeyIsInNoLogLineNoOutputAndNoFileInTheClear)
     if (janela) {
         EXPECT_TRUE(espera([&] { return !backend.calls("upsert_finalizadoras").isEmpty(); }))
             << programa.erros().constData();
+        std::vector<std::string> terminais;
+        for (const RestBackendStandIn::Call &c : backend.calls("upsert_vendas_pdv"))
+            terminais.push_back(c.body.mid(c.body.indexOf("\"id_chave\":\"") + 12, 23).toStdString());
+        const std::string chave = "11222333000181" + hoje.toStdString();
+        terminais.resize(std::min<size_t>(terminais.size(), 3));
+        EXPECT_EQ(terminais, (std::vector<std::string> { chave + "001", chave + "002", chave + "003" }));
     }
     EXPECT_EQ(programa.encerra(), 0);
 
