@@ -1,5 +1,6 @@
 // The real Gerenciador with the REST backend configured: the key it reads from
-// its configuration goes out in the backend's headers and nowhere else.
+// its configuration goes out in the backend's headers and nowhere else, and the
+// day's totals go out terminal by terminal.
 #include <gtest/gtest.h>
 
 #include <QProcess>
