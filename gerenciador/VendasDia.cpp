@@ -1,6 +1,7 @@
 #include "gerenciador/VendasDia.h"
 
 #include <QList>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
@@ -407,7 +408,8 @@ void TVendasDia::leTodos(const QStringList &caminhos, std::vector<Arquivo> &arqu
             }
         }
     };
-    const size_t maquina = std::max(1u, std::thread::hardware_concurrency());
+    // The processors this process may run on, not all the machine has.
+    const size_t maquina = size_t(std::max(1, QThread::idealThreadCount()));
     const size_t ajudantes = arquivos.empty() ? 0 : std::min(arquivos.size(), maquina) - 1; // and this thread
     std::vector<std::jthread> threads;
     threads.reserve(ajudantes);
