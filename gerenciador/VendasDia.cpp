@@ -376,8 +376,8 @@ bool TVendasDia::LoopCupons()
     if (!rtl::Trim(gravacao).isEmpty()) {
         const QString pasta = NomeXml::PastaDia(gravacao, m_campos.pData);
         if (rtl::directoryExists(pasta)) {
-            // Each terminal's file is read on a thread of its own; what they gave
-            // is then added and sent file by file, in the files' order.
+            // The terminals' files are read side by side; what they gave is then
+            // added and sent file by file, in the files' order.
             const QStringList caminhos = ArquivosDia::CuponsDoDia(pasta, m_campos.pData);
             std::vector<Arquivo> arquivos(size_t(caminhos.size()));
             leTodos(caminhos, arquivos);
@@ -394,8 +394,9 @@ bool TVendasDia::LoopCupons()
     return ok;
 }
 
-// Reads every file into its place, on as many threads as the machine runs at
-// once; a thread that cannot be started leaves its share to the others.
+// Reads every file into its place, on as many threads as the processors this
+// process may run on; a thread that cannot be started leaves its share to the
+// others.
 void TVendasDia::leTodos(const QStringList &caminhos, std::vector<Arquivo> &arquivos)
 {
     std::atomic<size_t> proximo { 0 };
