@@ -176,6 +176,41 @@ struct Indices
         abcLongos = 0;
         pagto.clear();
     }
+
+    // Adds to the entry of the code k (one short enough for the table), or makes
+    // it with the row key cnpj + dia + code and the trimmed description.
+    void somaAbc(const TabelaCodigos::Entrada &k, const QString &cnpj, const QString &dia,
+        QByteArrayView descricao, rtl::Currency qtde, rtl::Currency valor)
+    {
+        if (const TabelaCodigos::Entrada *e = abc.procura(k)) {
+            TReg_Abc &r = Reg_Abc[e->lugar];
+            r.Qtde += qtde;
+            r.Valor += valor;
+            return;
+        }
+        const QString codigo = rtl::decodeWin1252(k.codigo());
+        TabelaCodigos::Entrada nova = k;
+        nova.lugar = qint32(Reg_Abc.size());
+        abc.insere(nova);
+        Reg_Abc.append(
+            { cnpj + dia + codigo, codigo, rtl::Trim(rtl::decodeWin1252(descricao)), qtde, valor });
+    }
+    // Adds qtde payment lines worth valor to the entry of the description (its
+    // bytes without the blanks around them), or makes it with the row key cnpj +
+    // dia + description.
+    void somaPagto(const QByteArray &descricao, const QString &cnpj, const QString &dia, qint32 qtde,
+        rtl::Currency valor)
+    {
+        if (const qsizetype i = pagto.indexOf(descricao); i >= 0) {
+            TReg_Pagto &r = Reg_Pagto[i];
+            r.Qtde += qtde;
+            r.Valor += valor;
+            return;
+        }
+        const QString texto = rtl::decodeWin1252(descricao);
+        pagto.append(descricao);
+        Reg_Pagto.append({ cnpj + dia + texto, texto, qtde, valor });
+    }
 };
 
 Indices g_indices;
@@ -441,35 +476,14 @@ void TVendasDia::soma(Arquivo &arquivo)
     for (const QByteArray &c : std::as_const(arquivo.cnpjs))
         cnpjs.append(rtl::decodeWin1252(c));
     const QString antes = m_campos.pCnpjVendas;
-    const auto cnpj = [&](qint32 i) { return i < 0 ? antes : cnpjs.at(i); };
+    const auto cnpj = [&](qint32 i) -> const QString & { return i < 0 ? antes : cnpjs.at(i); };
 
     for (const TabelaCodigos::Entrada &e : arquivo.abc.entradas()) {
-        if (TabelaCodigos::Entrada *dia = g_indices.abc.procura(e)) {
-            TReg_Abc &r = Reg_Abc[dia->lugar];
-            r.Qtde += e.qtde;
-            r.Valor += e.valor;
-            continue;
-        }
         const Arquivo::Produto &p = arquivo.produtos[size_t(e.lugar)];
-        const QString codigo = rtl::decodeWin1252(e.codigo());
-        TabelaCodigos::Entrada k = e;
-        k.lugar = qint32(Reg_Abc.size());
-        g_indices.abc.insere(k);
-        Reg_Abc.append({ cnpj(p.cnpj) + m_campos.pData + codigo, codigo,
-            rtl::Trim(rtl::decodeWin1252(p.descricao.vista())), e.qtde, e.valor });
+        g_indices.somaAbc(e, cnpj(p.cnpj), m_campos.pData, p.descricao.vista(), e.qtde, e.valor);
     }
-    for (const Arquivo::Pagamento &p : arquivo.pagamentos) {
-        const qsizetype i = g_indices.pagto.indexOf(p.descricao);
-        if (i >= 0) {
-            TReg_Pagto &r = Reg_Pagto[i];
-            r.Qtde += p.qtde;
-            r.Valor += p.valor;
-            continue;
-        }
-        const QString texto = rtl::decodeWin1252(p.descricao);
-        g_indices.pagto.append(p.descricao);
-        Reg_Pagto.append({ cnpj(p.cnpj) + m_campos.pData + texto, texto, p.qtde, p.valor });
-    }
+    for (const Arquivo::Pagamento &p : arquivo.pagamentos)
+        g_indices.somaPagto(p.descricao, cnpj(p.cnpj), m_campos.pData, p.qtde, p.valor);
     for (size_t f = 0; f < arquivo.faixas.size(); ++f)
         m_campos.vFaixas[f] += arquivo.faixas[f];
     if (!cnpjs.isEmpty())
@@ -488,17 +502,8 @@ void TVendasDia::soma(Arquivo &arquivo)
 void TVendasDia::Busca_Reg_Pagto(const QString &xPagto, rtl::Currency xValor)
 {
     g_indices.confere();
-    const QByteArray bytes = semBrancos(rtl::encodeWin1252(xPagto)).toByteArray();
-    const qsizetype i = g_indices.pagto.indexOf(bytes);
-    if (i >= 0) {
-        TReg_Pagto &r = Reg_Pagto[i];
-        ++r.Qtde;
-        r.Valor += xValor;
-        return;
-    }
-    const QString texto = rtl::decodeWin1252(bytes);
-    g_indices.pagto.append(bytes);
-    Reg_Pagto.append({ m_campos.pCnpjVendas + m_campos.pData + texto, texto, 1, xValor });
+    g_indices.somaPagto(semBrancos(rtl::encodeWin1252(xPagto)).toByteArray(), m_campos.pCnpjVendas,
+        m_campos.pData, 1, xValor);
 }
 
 void TVendasDia::Busca_Reg_Abc(
@@ -506,31 +511,20 @@ void TVendasDia::Busca_Reg_Abc(
 {
     g_indices.confere();
     const QByteArray ean = rtl::encodeWin1252(xEan);
-    const QString codigo = rtl::decodeWin1252(ean);
-    TReg_Abc *achado = nullptr;
     if (ean.size() <= TabelaCodigos::kMaximo) {
-        if (TabelaCodigos::Entrada *e = g_indices.abc.procura(TabelaCodigos::Entrada::de(ean)))
-            achado = &Reg_Abc[e->lugar];
-    } else {
-        for (TReg_Abc &r : Reg_Abc) {
-            if (r.Ean == codigo) {
-                achado = &r;
-                break;
-            }
-        }
-    }
-    if (achado) {
-        achado->Qtde += xQtde;
-        achado->Valor += xValor;
+        g_indices.somaAbc(TabelaCodigos::Entrada::de(ean), m_campos.pCnpjVendas, m_campos.pData,
+            rtl::encodeWin1252(xDesc), xQtde, xValor);
         return;
     }
-    if (ean.size() <= TabelaCodigos::kMaximo) {
-        TabelaCodigos::Entrada k = TabelaCodigos::Entrada::de(ean);
-        k.lugar = qint32(Reg_Abc.size());
-        g_indices.abc.insere(k);
-    } else {
-        ++g_indices.abcLongos;
+    const QString codigo = rtl::decodeWin1252(ean);
+    for (TReg_Abc &r : Reg_Abc) {
+        if (r.Ean == codigo) {
+            r.Qtde += xQtde;
+            r.Valor += xValor;
+            return;
+        }
     }
+    ++g_indices.abcLongos;
     Reg_Abc.append({ m_campos.pCnpjVendas + m_campos.pData + codigo, codigo,
         rtl::Trim(rtl::decodeWin1252(rtl::encodeWin1252(xDesc))), xQtde, xValor });
 }
