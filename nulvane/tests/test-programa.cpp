@@ -62,12 +62,7 @@ TEST_F(Programa, InvalidatesARangeFromItsOwnFolder)
 
     tela::Display display;
     ASSERT_FALSE(display.nome().isEmpty()) << display.erro();
-    m_env.insert(u"DISPLAY"_s, display.nome());
-    QProcessEnvironment env = m_env;
-    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    // On a real display Qt's platform libraries keep caches to the end, which
-    // the sanitizer build would report as the program's leaks.
-    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+    const QProcessEnvironment env = naTela(display);
 
     QProcess nulvane;
     nulvane.setProcessEnvironment(env);

@@ -66,6 +66,19 @@ private:
 class TesteNaTela : public ::testing::Test
 {
 protected:
+    // Points xdotool at the display and gives the environment a program run
+    // on it needs.
+    QProcessEnvironment naTela(const Display &display)
+    {
+        m_env.insert(QStringLiteral("DISPLAY"), display.nome());
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // On a real display Qt's platform libraries keep caches to the end, which
+        // the sanitizer build would report as the program's leaks.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        return env;
+    }
+
     // Runs xdotool on the display; "" and its error output when it failed or
     // did not end in time (a window that never appears).
     QString xdotool(const QStringList &args)
