@@ -18,8 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kColunas = 5;
-
 TFormConsulta::Opcoes opcoes()
 {
     TFormConsulta::Opcoes o;
@@ -112,9 +110,6 @@ void TConsulta_Operador::Color_AcessoClick()
     if (m == 0)
         return;
 
-    for (int r = 0; r <= m + 21; ++r)
-        for (int c = 0; c < kColunas; ++c)
-            StringFlash->setCell(c, r, QString());
     StringFlash->setRow(1);
     PreparaGrade(m + 21, 406, { 70, 90, 260, 75, 95 },
         { u" Status"_s, u" Hora"_s, u" Função"_s, u" Tipo"_s, u" Valor R$"_s });

@@ -85,8 +85,5 @@ void TFlash_Caixa::Joga_Grade(const QString &flash, const QString &cupons)
            << QStringList { u"Ticket Medio"_s, Pervista::TextoValor(resumo.ticketMedio), QString() }
            << QStringList { u"Total Cancelamentos"_s, Pervista::TextoValor(resumo.totalCancelamentos),
                   QString() };
-    // A row this summary leaves empty must not show a figure of the query before.
-    while (linhas.size() < resumo.linhas() - 1)
-        linhas << QStringList { QString(), QString(), QString() };
     PreencheGrade(linhas);
 }

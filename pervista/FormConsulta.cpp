@@ -209,12 +209,10 @@ int TFormConsulta::ContaLinhas(const QString &arquivo, const QString &mensagem, 
 void TFormConsulta::PreparaGrade(
     int linhas, int altura, const QList<int> &larguras, const QStringList &cabecalhos)
 {
-    // Rows a query lays out and does not reach (a listing that stops early, a
-    // shorter file) would otherwise show the previous query's records, of
-    // another day or terminal, as if they were this one's.
-    for (int r = 0; r < linhas; ++r)
-        for (int c = 0; c < larguras.size(); ++c)
-            StringFlash->setCell(c, r, QString());
+    // Rows a query does not reach (a listing that stops early, a shorter file,
+    // a grid grown afterwards) would otherwise show the previous query's
+    // records, of another day or terminal, as if they were this one's.
+    StringFlash->clearCells();
     StringFlash->setEnabled(true);
     StringFlash->setRowCount(linhas);
     StringFlash->setColCount(int(larguras.size()));

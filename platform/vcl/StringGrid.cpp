@@ -37,6 +37,12 @@ QString StringGrid::cell(int col, int row) const
     return m_cells[col][row];
 }
 
+void StringGrid::clearCells()
+{
+    m_cells.clear();
+    viewport()->update();
+}
+
 void StringGrid::setCell(int col, int row, const QString &text)
 {
     if (col < 0 || row < 0)

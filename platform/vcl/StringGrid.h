@@ -10,8 +10,8 @@ namespace vcl {
 // row, fixed rows and columns that stay in place while the rest scrolls, and
 // every cell painted by the grid itself: even rows (row 0 included) in
 // RGB(166, 242, 245), odd rows in RGB(223, 248, 249), the text 1 pixel right of
-// and 6 pixels below the cell's corner. Cells keep their text until written,
-// also across changes of the row and column counts.
+// and 6 pixels below the cell's corner. Cells keep their text until written or
+// cleared, also across changes of the row and column counts.
 class StringGrid : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -27,6 +27,8 @@ public:
     // Outside the grid's counts a cell still holds what was written there.
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString &text);
+    // Empties every cell, inside the counts and outside them.
+    void clearCells();
 
     int rowCount() const { return m_rowCount; }
     void setRowCount(int count);

@@ -65,7 +65,7 @@ int inkCount(const QImage &image, const QRect &area, const QColor &background)
 
 } // namespace
 
-TEST(StringGrid, CellsKeepTheirTextUntilWrittenAcrossSizeChanges)
+TEST(StringGrid, CellsKeepTheirTextUntilWrittenOrClearedAcrossSizeChanges)
 {
     vcl::StringGrid grid;
     grid.setColCount(2);
@@ -80,6 +80,10 @@ TEST(StringGrid, CellsKeepTheirTextUntilWrittenAcrossSizeChanges)
     EXPECT_EQ(grid.cell(-1, 0), QString());
     grid.setCell(1, 2, QString());
     EXPECT_EQ(grid.cell(1, 2), QString());
+    grid.setCell(0, 1, u"Troco"_s);
+    grid.clearCells();
+    EXPECT_EQ(grid.cell(0, 1), QString());
+    EXPECT_EQ(grid.cell(4, 9), QString()) << "outside the counts too";
 }
 
 TEST(StringGrid, RowsArePaintedByParityWithTheTextAtOneAndSix)
