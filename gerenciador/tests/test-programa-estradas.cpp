@@ -205,8 +205,9 @@ TEST_F(ProgramaEstradas, KilledAtAnyMomentOfEitherRoadLosesNothing)
         QDirIterator it(gravacao(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString f = it.next();
-            if (f.endsWith(u".xml"_s, Qt::CaseInsensitive))
+            if (f.endsWith(u".xml"_s, Qt::CaseInsensitive)) {
                 EXPECT_TRUE(inteiro(f)) << "round " << rodada << ": " << qPrintable(f);
+            }
         }
     };
 

@@ -83,8 +83,9 @@ protected:
     {
         EXPECT_TRUE(diapdv::grava(flash(), flashes));
         EXPECT_TRUE(diapdv::grava(cupons(), cupom));
-        if (!eventos.isEmpty())
+        if (!eventos.isEmpty()) {
             EXPECT_TRUE(diapdv::grava(log(), eventos));
+        }
         return ResumoCaixa::Calcula(flash(), cupons(), u"240812"_s, u"001"_s);
     }
 };

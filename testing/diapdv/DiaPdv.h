@@ -67,9 +67,9 @@ struct Flash
     QByteArray operador = "MARIA";
     QByteArray codigo = "001";
     QByteArray descricao = "Dinheiro";
-    QByteArray cupom;
-    QByteArray cupomCancelado;
-    QByteArray texto; // "F" records
+    QByteArray cupom {};
+    QByteArray cupomCancelado {};
+    QByteArray texto {}; // "F" records
 };
 QByteArray registroFlash(const Flash &f);
 // A sale ("V") of valor with its coupon number.
