@@ -23,4 +23,9 @@ QString EstadoUF(const QString &xUF_Destino)
     return VetUF[std::size_t(indice)];
 }
 
+QString Gravacao()
+{
+    return ClObjetoIni ? ClObjetoIni->Gravacao : QString();
+}
+
 } // namespace TFuncGerais

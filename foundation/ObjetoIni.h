@@ -197,4 +197,8 @@ extern const std::array<QString, 27> VetUF;
 // allowed). Text that is not a whole number from 0 to 26 raises rtl::EConvertError.
 QString EstadoUF(const QString &xUF_Destino);
 
+// The configuration's Gravacao, the server folder the terminals write; empty
+// while no configuration object exists.
+QString Gravacao();
+
 } // namespace TFuncGerais

@@ -38,11 +38,6 @@ bool falhou(const QString &resultado)
     return resultado.startsWith(u"ERR"_s);
 }
 
-QString gravacao()
-{
-    return ClObjetoIni ? ClObjetoIni->Gravacao : QString();
-}
-
 // The `tamanho` characters after the first `marca` of the text.
 QString depois(const QByteArray &texto, const char *marca, int tamanho)
 {
@@ -163,7 +158,7 @@ TDesfecho EstradaCancelamento::executa()
     const bool nfi = NomeXml::SerieNFI(rtl::Copy(chaveEvento, 23, 3));
     status = u"000"_s;
     m.PublicData = diaEvento;
-    m_diaEvento.emplace(NomeXml::PastaDia(gravacao(), diaEvento), prefixo);
+    m_diaEvento.emplace(NomeXml::PastaDia(TFuncGerais::Gravacao(), diaEvento), prefixo);
     dia = &*m_diaEvento;
     dia->garante();
     m.bRetornoCancelamento = true;
@@ -228,7 +223,7 @@ TDesfecho EstradaCancelamento::pendente()
     const QString identidade = NomeXml::Identidade(nome);
     emissao = Contingencia::DescobreChave(*dia, identidade);
     if (emissao == u"CANCELAR"_s) {
-        TPastaArquivos contingencia(NomeXml::PastaContingencia(gravacao()), prefixo);
+        TPastaArquivos contingencia(NomeXml::PastaContingencia(TFuncGerais::Gravacao()), prefixo);
         emissao = Contingencia::DescobreChaveO(contingencia, identidade);
     }
     // A copy in the day folder while the cancellation is on its way.
@@ -315,7 +310,7 @@ TDesfecho EstradaCancelamento::reenviaEmissao()
 
 void EstradaCancelamento::abreDiaEmissao()
 {
-    const QString pasta = NomeXml::PastaDia(gravacao(), diaEmissao);
+    const QString pasta = NomeXml::PastaDia(TFuncGerais::Gravacao(), diaEmissao);
     if (rtl::withSeparator(rtl::resolvePath(pasta)) == m_diaEvento->pasta()) {
         dia = &*m_diaEvento;
     } else {

@@ -26,11 +26,6 @@ using TFuncGerais::GravaLog;
 
 namespace {
 
-QString gravacao()
-{
-    return ClObjetoIni ? ClObjetoIni->Gravacao : QString();
-}
-
 QString chaveDaNota(const NotaFiscal &nota)
 {
     return rtl::Copy(nota.NFe.infNFe.ID, 4, 44);
@@ -185,7 +180,7 @@ bool NovoDigest(TMotorGerenciador &motor, const QString &lChave, const QString &
     const QString &lArqDestino, const QString &lData)
 {
     TACBrNFe &nfe = motor.ACBrNFe1;
-    const QString pasta = NomeXml::PastaDia(gravacao(), motor.PublicData);
+    const QString pasta = NomeXml::PastaDia(TFuncGerais::Gravacao(), motor.PublicData);
     bool resultado = true;
 
     nfe.NotasFiscais.Clear();

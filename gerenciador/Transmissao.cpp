@@ -34,11 +34,6 @@ bool falhou(const QString &resultado)
     return resultado.startsWith(kErro);
 }
 
-QString gravacao()
-{
-    return ClObjetoIni ? ClObjetoIni->Gravacao : QString();
-}
-
 // SEFAZ's status of the last send as the log's three characters; a send that
 // got no answer at all keeps the road's "none yet".
 QString statusDoEnvio(int cStat)
@@ -57,7 +52,7 @@ bool copia(const QString &origem, const QString &destinoResolvido)
 
 QString TDocumentoContingencia::PastaDia() const
 {
-    return NomeXml::PastaDia(gravacao(), Dia);
+    return NomeXml::PastaDia(TFuncGerais::Gravacao(), Dia);
 }
 
 bool TMotorGerenciador::TentaAbrirArquivo(const QString &wArq)
@@ -90,7 +85,7 @@ bool TMotorGerenciador::TentaAbrirArquivo(const QString &wArq)
 
 void TMotorGerenciador::moveParaNaoAprovados(const QString &caminho)
 {
-    const QString pasta = rtl::withSeparator(gravacao()) + u"Nao_Aprovados/"_s;
+    const QString pasta = rtl::withSeparator(TFuncGerais::Gravacao()) + u"Nao_Aprovados/"_s;
     TFuncGerais::ChecaCriaSub(pasta, u"2"_s);
     Transmite_Arquivos(caminho, pasta + QFileInfo(caminho).fileName(), pasta);
 }
@@ -108,11 +103,11 @@ TDesfecho TMotorGerenciador::TrataDocumento(const TEntradaContingencia &entrada)
         PublicData = dia;
         if (dia == kErro) {
             GravaLog(NomeXml::kDiaIlegivel, chaveNome, kErro, u"XML Nulo, Erro Gravação/Transmissão"_s);
-            const QString pasta = NomeXml::PastaDiaIlegivel(gravacao());
+            const QString pasta = NomeXml::PastaDiaIlegivel(TFuncGerais::Gravacao());
             TFuncGerais::ChecaCriaSub(pasta, u"2"_s);
             Transmite_Arquivos(caminho, pasta + nome, pasta);
         } else {
-            TPastaArquivos pasta(NomeXml::PastaDia(gravacao(), dia), inicioChave);
+            TPastaArquivos pasta(NomeXml::PastaDia(TFuncGerais::Gravacao(), dia), inicioChave);
             TestaDestinoN(pasta, inicioChave, caminho, NomeXml::kAutorizada, nome, entrada.Tamanho);
         }
     }
@@ -122,7 +117,7 @@ TDesfecho TMotorGerenciador::TrataDocumento(const TEntradaContingencia &entrada)
         QString dia = Retorna_Data(caminho);
         if (dia == kErro)
             dia = NomeXml::kDiaIlegivel;
-        const QString pasta = NomeXml::PastaErro(NomeXml::PastaDia(gravacao(), dia));
+        const QString pasta = NomeXml::PastaErro(NomeXml::PastaDia(TFuncGerais::Gravacao(), dia));
         TFuncGerais::ChecaCriaSub(pasta, u"2"_s);
         if (!falhou(Transmite_Arquivos(caminho, pasta + nome, pasta)))
             GravaLog(dia, chaveNome, NomeXml::StatusRecusa(nome),
@@ -137,7 +132,7 @@ TDesfecho TMotorGerenciador::TrataDocumento(const TEntradaContingencia &entrada)
         QString dia = Retorna_Data(caminho);
         if (dia == kErro)
             dia = NomeXml::kDiaIlegivel;
-        const QString pasta = NomeXml::PastaDia(gravacao(), dia);
+        const QString pasta = NomeXml::PastaDia(TFuncGerais::Gravacao(), dia);
         TFuncGerais::ChecaCriaSub(pasta, u"2"_s);
         Transmite_Arquivos(caminho, pasta + nome, pasta);
         return TDesfecho::Segue;
@@ -152,7 +147,7 @@ TDesfecho TMotorGerenciador::TrataDocumento(const TEntradaContingencia &entrada)
         moveParaNaoAprovados(caminho);
         return TDesfecho::Segue;
     }
-    TPastaArquivos pasta(NomeXml::PastaDia(gravacao(), dia), inicioChave);
+    TPastaArquivos pasta(NomeXml::PastaDia(TFuncGerais::Gravacao(), dia), inicioChave);
     if (TestaDestinoN(pasta, inicioChave, caminho, NomeXml::kContingencia, nome, entrada.Tamanho) != u"FAZ"_s)
         return TDesfecho::Segue;
 

@@ -407,7 +407,7 @@ bool TVendasDia::LoopCupons()
     g_indices.limpa();
     m_campos.pData = TFuncGerais::Dat_Car(rtl::Date());
     bool ok = true;
-    const QString gravacao = ClObjetoIni ? ClObjetoIni->Gravacao : QString();
+    const QString gravacao = TFuncGerais::Gravacao();
     if (!rtl::Trim(gravacao).isEmpty()) {
         const QString pasta = NomeXml::PastaDia(gravacao, m_campos.pData);
         if (rtl::directoryExists(pasta)) {

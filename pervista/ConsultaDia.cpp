@@ -17,11 +17,6 @@ QString DiaDaData(const QString &data)
     return TFuncGerais::Dat_Car(rtl::StrToDate(data));
 }
 
-QString PastaDia(const QString &dia)
-{
-    return NomeXml::PastaDia(ClObjetoIni ? ClObjetoIni->Gravacao : QString(), dia);
-}
-
 ArquivoDoDia LocalizaArquivoDia(const QString &arquivoLog)
 {
     ArquivoDoDia achado;

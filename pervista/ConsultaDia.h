@@ -13,9 +13,6 @@ namespace Pervista {
 // date raises rtl::EConvertError.
 QString DiaDaData(const QString &data);
 
-// The day folder Gravacao + day + "/".
-QString PastaDia(const QString &dia);
-
 // A terminal's day file found for reading.
 struct ArquivoDoDia
 {

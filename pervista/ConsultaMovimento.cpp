@@ -67,7 +67,7 @@ void TConsulta_Movimento::Color_AcessoClick()
         edtData->setFocus();
         lblAguarde->setVisible(false);
     };
-    const QString gravacao = ClObjetoIni ? ClObjetoIni->Gravacao : QString();
+    const QString gravacao = TFuncGerais::Gravacao();
     if (gravacao.isEmpty() || !rtl::directoryExists(gravacao)) {
         para(u"Pasta Servidor Corvane_Servidor Não Ativo"_s, u" Pasta do Servidor não Mapeada ou Inativa"_s);
         return;

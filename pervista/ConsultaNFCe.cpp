@@ -47,9 +47,8 @@ TConsulta_NFCe::TConsulta_NFCe(QWidget *AOwner)
 void TConsulta_NFCe::btnImportarXMLClick()
 {
     // Every case of ".xml" is offered: the day folders hold ".XML" and ".Xml".
-    const QString arquivo
-        = rtl::dialogs().chooseFile(u"Selecione a NFCe"_s, ClObjetoIni ? ClObjetoIni->Gravacao : QString(),
-            u"Arquivos NFCe (*.XML *.Xml *.xml);;Todos os Arquivos (*)"_s);
+    const QString arquivo = rtl::dialogs().chooseFile(u"Selecione a NFCe"_s, TFuncGerais::Gravacao(),
+        u"Arquivos NFCe (*.XML *.Xml *.xml);;Todos os Arquivos (*)"_s);
     if (arquivo.isEmpty())
         return;
 

@@ -3,6 +3,7 @@
 #include "foundation/ColorButton.h"
 #include "foundation/ObjetoIni.h"
 #include "pervista/ConsultaDia.h"
+#include "posfiles/NomesXml.h"
 #include "pervista/PastaGravacao.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/StringGrid.h"
@@ -94,14 +95,14 @@ void TConsulta_Operador::Color_AcessoClick()
         return;
 
     TFuncGerais::ConfereArquivos(dia, PDV());
-    TFuncGerais::Le_XMLs(Pervista::PastaDia(dia) + u"*.*"_s, PDV());
+    TFuncGerais::Le_XMLs(NomeXml::PastaDia(dia) + u"*.*"_s, PDV());
     // The flash holds fewer sales than both the event log and the NFC-e files.
     if (pLg_Cp_Qt > pFl_Cp_Qt && pFl_Cp_Qt < pXML_Cp_Qt) {
         Mensagem(u"Necessário Checar Tabelas. Chame o Programa Resumo por PDV"_s, u"RESUMO PDV - Checagem"_s);
         return;
     }
 
-    const QString flash = LocalizaArquivo(Pervista::PastaDia(dia) + ArquivosDia::NomeFlash(dia, PDV()),
+    const QString flash = LocalizaArquivo(NomeXml::PastaDia(dia) + ArquivosDia::NomeFlash(dia, PDV()),
         u"Não Encontramos Flash do PDV na Data"_s);
     if (flash.isEmpty())
         return;

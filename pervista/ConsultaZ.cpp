@@ -3,6 +3,7 @@
 #include "foundation/ColorButton.h"
 #include "foundation/FuncArquivos.h"
 #include "pervista/ConsultaDia.h"
+#include "posfiles/NomesXml.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/StringGrid.h"
@@ -38,7 +39,7 @@ void TConsulta_Z::Color_AcessoClick()
     if (!ConfereEntrada())
         return;
     const QString dia = Dia();
-    const QString z = Pervista::PastaDia(dia) + RelatorioZ::Nome(dia, PDV());
+    const QString z = NomeXml::PastaDia(dia) + RelatorioZ::Nome(dia, PDV());
     if (!rtl::fileExists(z)) {
         Mensagem(u"Não Encontramos Z (Encerramento) do PDV na Data"_s, u" Localização Arquivo "_s);
         edtPDV->setFocus();

@@ -1,6 +1,7 @@
 #include "pervista/FlashCaixa.h"
 
 #include "pervista/ConsultaDia.h"
+#include "posfiles/NomesXml.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/StringGrid.h"
 #include "posfiles/ArquivoDia.h"
@@ -39,7 +40,7 @@ void TFlash_Caixa::Color_AcessoClick()
     if (!ConfereEntrada())
         return;
     const QString dia = Dia();
-    const QString pasta = Pervista::PastaDia(dia);
+    const QString pasta = NomeXml::PastaDia(dia);
     const QString flash = LocalizaArquivo(
         pasta + ArquivosDia::NomeFlash(dia, PDV()), u"Não Encontramos Flash do PDV na Data"_s);
     if (flash.isEmpty())

@@ -3,6 +3,7 @@
 #include "foundation/ColorButton.h"
 #include "foundation/FuncArquivos.h"
 #include "pervista/ConsultaDia.h"
+#include "posfiles/NomesXml.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/vcl/ClickableImage.h"
 #include "platform/vcl/Edit.h"
@@ -170,7 +171,7 @@ QString TFormConsulta::PDV() const
 
 bool TFormConsulta::ConferePastaDia(const QString &dia)
 {
-    if (rtl::directoryExists(Pervista::PastaDia(dia)))
+    if (rtl::directoryExists(NomeXml::PastaDia(dia)))
         return true;
     Mensagem(u"Não Encontrei Movimento na Data"_s, u"Movimentação da Data"_s);
     edtData->setFocus();

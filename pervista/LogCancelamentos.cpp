@@ -1,6 +1,7 @@
 #include "pervista/LogCancelamentos.h"
 
 #include "pervista/ConsultaDia.h"
+#include "posfiles/NomesXml.h"
 #include "pervista/ListagensDia.h"
 #include "platform/vcl/Edit.h"
 #include "posfiles/ArquivoDia.h"
@@ -32,7 +33,7 @@ void TLog_Cancelamentos::Color_AcessoClick()
     if (!ConfereEntrada())
         return;
     const QString dia = Dia();
-    const QString arquivo = LocalizaArquivo(Pervista::PastaDia(dia) + ArquivosDia::NomeCupons(dia, PDV()),
+    const QString arquivo = LocalizaArquivo(NomeXml::PastaDia(dia) + ArquivosDia::NomeCupons(dia, PDV()),
         u"Não Encontramos Cupons do PDV na Data"_s);
     if (arquivo.isEmpty())
         return;

@@ -9,7 +9,7 @@ namespace Pervista {
 
 QString PastaGravacao()
 {
-    return ClObjetoIni ? rtl::withSeparator(rtl::Trim(ClObjetoIni->Gravacao)) : QString();
+    return rtl::withSeparator(rtl::Trim(TFuncGerais::Gravacao()));
 }
 
 bool ChecaPastaGravacao()
@@ -18,8 +18,8 @@ bool ChecaPastaGravacao()
     const QString pasta = PastaGravacao();
     if (!pasta.isEmpty() && rtl::directoryExists(pasta))
         return true;
-    rtl::dialogs().information(QStringLiteral("CUIDADO: Pasta não Ativa ")
-            + (ClObjetoIni ? ClObjetoIni->Gravacao : QString()) + QStringLiteral(" Recorra a Configuração"),
+    rtl::dialogs().information(QStringLiteral("CUIDADO: Pasta não Ativa ") + TFuncGerais::Gravacao()
+            + QStringLiteral(" Recorra a Configuração"),
         QStringLiteral("ARQUIVO NÃO PODE SER GRAVADO"));
     return false;
 }

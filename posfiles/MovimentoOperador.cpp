@@ -223,8 +223,7 @@ Listagem Lista(const QString &flash, int registros, const QString &operador)
 QStringList Operadores()
 {
     QList<Operadores::Operador> pessoas;
-    Operadores::LeOperadores(
-        rtl::withSeparator(ClObjetoIni ? ClObjetoIni->Gravacao : QString()) + u"OpeSup.Cnf"_s, pessoas);
+    Operadores::LeOperadores(rtl::withSeparator(TFuncGerais::Gravacao()) + u"OpeSup.Cnf"_s, pessoas);
     QStringList nomes;
     for (const Operadores::Operador &p : pessoas)
         if (p.ativo() && p.funcao() == u'O')

@@ -17,16 +17,11 @@ namespace MovimentoPDVs {
 
 namespace {
 
-QString pastaDia(const QString &dia)
-{
-    return NomeXml::PastaDia(ClObjetoIni ? ClObjetoIni->Gravacao : QString(), dia);
-}
-
 // The census of the terminal, and what its NFC-e files total net of the
 // cancelled ones (a cancellation without its note counts for nothing).
 Currency censo(const QString &dia, const QString &pdv)
 {
-    TFuncGerais::Le_XMLs(pastaDia(dia) + u"*.*"_s, pdv);
+    TFuncGerais::Le_XMLs(NomeXml::PastaDia(dia) + u"*.*"_s, pdv);
     const Currency liquido = pXML_Cp_tot - pXML_Vl_CAN;
     return liquido < Currency() ? Currency() : liquido;
 }
@@ -50,7 +45,7 @@ Fontes ConfereFontes(const QString &dia, const QString &pdv)
 
 QStringList Terminais()
 {
-    const QString lista = rtl::withSeparator(ClObjetoIni ? ClObjetoIni->Gravacao : QString()) + u"PDV.Cnf"_s;
+    const QString lista = rtl::withSeparator(TFuncGerais::Gravacao()) + u"PDV.Cnf"_s;
     QStringList linhas(TFuncGerais::ContaRegistros(lista) + 1);
     const int k = TFuncGerais::Joga_Caixas(linhas, lista);
     // A blank line names no terminal: kept, it would take a terminal's place
@@ -81,7 +76,7 @@ Totais Movimento(const QString &dia, const QStringList &terminais,
         if (m.vendas != Currency() && m.clientes != 0)
             m.ticket = m.vendas / Currency::fromInt(m.clientes);
         m.divergente = liquido != Currency() && (liquido != pFl_Cp_Tot || liquido != pCp_Cp_tot);
-        m.temZ = m.divergente && rtl::fileExists(pastaDia(dia) + RelatorioZ::Nome(dia, pdv));
+        m.temZ = m.divergente && rtl::fileExists(NomeXml::PastaDia(dia) + RelatorioZ::Nome(dia, pdv));
 
         totais.vendas += m.vendas;
         totais.cancelado += m.cancelado;

@@ -1,5 +1,7 @@
 #include "posfiles/NomesXml.h"
 
+#include "foundation/ObjetoIni.h"
+
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Strings.h"
@@ -81,6 +83,11 @@ QString PastaDia(const QString &gravacao, const QString &dia)
 QString PastaContingencia(const QString &gravacao)
 {
     return rtl::withSeparator(gravacao) + QStringLiteral("Contingencia/");
+}
+
+QString PastaDia(const QString &dia)
+{
+    return PastaDia(TFuncGerais::Gravacao(), dia);
 }
 
 QString PastaDiaIlegivel(const QString &gravacao)

@@ -63,6 +63,8 @@ bool ChaveValida(const QString &chave); // exactly 44 digits
 // Folders below Gravacao (given with or without its final separator); each
 // result ends with "/".
 QString PastaDia(const QString &gravacao, const QString &dia);
+// The day folder below the configuration's Gravacao.
+QString PastaDia(const QString &dia);
 QString PastaContingencia(const QString &gravacao);
 // Documents of an unreadable day: Gravacao + "888888".
 QString PastaDiaIlegivel(const QString &gravacao);

@@ -136,7 +136,7 @@ Resumo Calcula(const QString &flash, const QString &cupons, const QString &dia, 
     resumo.dn = balde(1) - balde(Public_pIndice_Troco);
     if (Public_TotalCupons != liquido) {
         Public_Dinheiro = {};
-        const QString pasta = NomeXml::PastaDia(ClObjetoIni ? ClObjetoIni->Gravacao : QString(), dia);
+        const QString pasta = NomeXml::PastaDia(dia);
         const Currency log = TFuncGerais::ChecaContraLog(pasta + ArquivosDia::NomeLogEventos(dia, pdv));
         if (log != liquido || Public_Dinheiro != resumo.dn) {
             TFuncGerais::ConfereArquivos(dia, pdv);

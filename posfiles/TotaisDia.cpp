@@ -93,11 +93,6 @@ bool leTudo(const QString &arquivo, bool &ausente, PorRegistro porRegistro)
     return leitor.erro().isEmpty();
 }
 
-QString pastaDia(const QString &dia)
-{
-    return NomeXml::PastaDia(ClObjetoIni ? ClObjetoIni->Gravacao : QString(), dia);
-}
-
 // price x quantity, exact, rounded to cents by ABNT NBR 5891: a discarded part
 // above one half rounds up, below it down, and exactly one half rounds to the
 // even cent.
@@ -125,7 +120,7 @@ bool dentro(const auto &lista, int indice)
 
 void ConfereArquivos(const QString &wData, const QString &wPDV)
 {
-    const QString pasta = pastaDia(wData);
+    const QString pasta = NomeXml::PastaDia(wData);
     bool ausente = false;
 
     pLg_Cp_Tot = {};
@@ -324,13 +319,13 @@ QString ConfereTabelas(const QString &wData, const QString &wPDV)
 {
     pLg_Cp_Tot = pFl_Cp_Tot = pCp_Cp_tot = pXML_Cp_tot = {};
     pLg_Cp_Qt = pFl_Cp_Qt = pCp_Cp_Qt = pXML_Cp_Qt = 0;
-    if (!rtl::directoryExists(pastaDia(wData)))
+    if (!rtl::directoryExists(NomeXml::PastaDia(wData)))
         return QString();
 
     ConfereArquivos(wData, wPDV);
     if (ClObjetoIni)
         ClObjetoIni->DataProcessamento = wData;
-    Le_XMLs(pastaDia(wData) + u"*.*"_s, wPDV);
+    Le_XMLs(NomeXml::PastaDia(wData) + u"*.*"_s, wPDV);
 
     const Currency liquidoXml = pXML_Cp_tot - pXML_Vl_CAN;
     if (pCp_Cp_tot != liquidoXml || pFl_Cp_Tot != liquidoXml || pLg_Cp_Tot > liquidoXml
