@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -125,6 +126,10 @@ public:
 
     QString pasta() const { return m_pasta; }
 
+    // The copies started from now on read their clock from `quando` on (through
+    // libfaketime, which scripts/setup installs); their timer keeps the real pace.
+    void relogio(const QDateTime &quando) { m_relogio = quando; }
+
     // Starts a copy; the tick lasts `intervalo` milliseconds.
     QProcess &inicia(int intervalo = 300)
     {
@@ -133,6 +138,17 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("GERENCIADOR_INTERVALO_TESTE_MS"), QString::number(intervalo));
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        if (m_relogio.isValid()) {
+            const QString biblioteca = libfaketime();
+            EXPECT_FALSE(biblioteca.isEmpty()) << "libfaketime is missing (scripts/setup installs it)";
+            env.insert(QStringLiteral("LD_PRELOAD"), biblioteca);
+            env.insert(
+                QStringLiteral("FAKETIME"), u'@' + m_relogio.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+            // The sanitizer runtime no longer comes first among the libraries.
+            env.insert(
+                QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
+        }
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(QDir::tempPath()); // anything but the program folder
         QProcess *raw = p.get();
@@ -188,6 +204,18 @@ public:
     }
 
 private:
+    static QString libfaketime()
+    {
+        QStringList candidatas { QStringLiteral("/usr/lib/faketime/libfaketimeMT.so.1") };
+        for (const QString &d : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            candidatas.append(
+                QStringLiteral("/usr/lib/") + d + QStringLiteral("/faketime/libfaketimeMT.so.1"));
+        for (const QString &c : std::as_const(candidatas))
+            if (QFileInfo::exists(c))
+                return c;
+        return {};
+    }
+
     static void copiaPasta(const QString &de, const QString &para)
     {
         QDir().mkpath(para);
@@ -196,6 +224,7 @@ private:
     }
 
     QString m_pasta;
+    QDateTime m_relogio;
     std::vector<std::unique_ptr<QProcess>> m_copias;
     QList<QByteArray> m_erros;
 };

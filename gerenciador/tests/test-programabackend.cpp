@@ -155,7 +155,11 @@ TEST(ProgramaBackend, TheTerminalsGoOutInTheirOrderAndTheKeyInNoLogLineNoOutputA
     const QByteArray guardada
         = "Chave_API=" + TFuncGerais::EncryptSTR2(QString::fromLatin1(kChave), 16).toLatin1();
     EXPECT_TRUE(le(configuracao).contains(guardada));
-    const QString hoje = rtl::FormatDateTime(u"yymmdd"_s, rtl::Now());
+    // The program's clock reads 10:30, inside the sales window, of tomorrow: the
+    // test certificates made today are valid by then.
+    const QDateTime quando(QDate::currentDate().addDays(1), QTime(10, 30));
+    programa.relogio(quando);
+    const QString hoje = quando.toString(u"yyMMdd"_s);
     QDir().mkpath(gravacao + hoje);
     // Three terminals, read side by side and sent in their order.
     for (const QByteArray pdv : { "001", "002", "003" })
@@ -166,19 +170,14 @@ TEST(ProgramaBackend, TheTerminalsGoOutInTheirOrderAndTheKeyInNoLogLineNoOutputA
 
     QProcess &p = programa.inicia();
     ASSERT_TRUE(espera([&] { return !programa.log().isEmpty(); })) << "the start line";
-    // The windows follow the store's clock: from 07:00 to 23:59 the sales go out.
-    const int hora = QTime::currentTime().hour();
-    const bool janela = hora >= 7 && hora <= 22;
-    if (janela) {
-        EXPECT_TRUE(espera([&] { return !backend.calls("upsert_finalizadoras").isEmpty(); }))
-            << programa.erros().constData();
-        std::vector<std::string> terminais;
-        for (const RestBackendStandIn::Call &c : backend.calls("upsert_vendas_pdv"))
-            terminais.push_back(c.body.mid(c.body.indexOf("\"id_chave\":\"") + 12, 23).toStdString());
-        const std::string chave = "11222333000181" + hoje.toStdString();
-        terminais.resize(std::min<size_t>(terminais.size(), 3));
-        EXPECT_EQ(terminais, (std::vector<std::string> { chave + "001", chave + "002", chave + "003" }));
-    }
+    EXPECT_TRUE(espera([&] { return !backend.calls("upsert_finalizadoras").isEmpty(); }))
+        << programa.erros().constData();
+    std::vector<std::string> terminais;
+    for (const RestBackendStandIn::Call &c : backend.calls("upsert_vendas_pdv"))
+        terminais.push_back(c.body.mid(c.body.indexOf("\"id_chave\":\"") + 12, 23).toStdString());
+    const std::string idChave = "11222333000181" + hoje.toStdString();
+    terminais.resize(std::min<size_t>(terminais.size(), 3));
+    EXPECT_EQ(terminais, (std::vector<std::string> { idChave + "001", idChave + "002", idChave + "003" }));
     EXPECT_EQ(programa.encerra(), 0);
 
     for (const RestBackendStandIn::Call &c : backend.calls())
@@ -188,6 +187,4 @@ TEST(ProgramaBackend, TheTerminalsGoOutInTheirOrderAndTheKeyInNoLogLineNoOutputA
     EXPECT_FALSE(p.readAllStandardOutput().contains(kChave));
     for (const QString &arquivo : QDir(programa.pasta()).entryList(QDir::Files))
         EXPECT_FALSE(le(programa.pasta() + arquivo).contains(kChave)) << arquivo.toStdString();
-    if (!janela)
-        GTEST_SKIP() << "outside the sales window (07:00-23:59): the backend's headers were not exercised";
 }
