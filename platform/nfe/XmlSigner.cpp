@@ -133,7 +133,11 @@ QString formRefusal(xmlDocPtr doc, xmlNodePtr signature)
 
     xmlNodePtr keyInfo = dsigChild(signature, "KeyInfo");
     xmlNodePtr x509Data = dsigChild(keyInfo, "X509Data");
-    if (!x509Data || elementChildren(keyInfo) != 1 || dsigChildren(x509Data, "X509Certificate").isEmpty())
+    const qsizetype certificados = x509Data ? dsigChildren(x509Data, "X509Certificate").size() : 0;
+    // Anything else in X509Data (an issuer's name and serial) would be looked up by
+    // xmlsec and quoted in its messages.
+    if (!x509Data || elementChildren(keyInfo) != 1 || certificados == 0
+        || elementChildren(x509Data) != certificados)
         return QStringLiteral("a chave deve vir só do certificado X509 do signatário");
     return {};
 }

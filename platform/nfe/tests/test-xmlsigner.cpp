@@ -222,6 +222,11 @@ TEST_F(XmlSignerForgery, SignaturesOutsideTheLayoutsFormAreRefused)
             "enveloped-signature, RSA-SHA1 e SHA-1)" },
         { "a second reference", forge(unsignedXml, Forgery::SecondReference),
             "Assinatura em NFe recusada: deve haver uma só referência, ao Id de infNFe" },
+        { "an issuer's name and serial beside the certificate",
+            QByteArray(signedXml).replace("<X509Certificate>",
+                "<X509IssuerSerial><X509IssuerName>CN=Emissor Forjado</X509IssuerName>"
+                "<X509SerialNumber>1</X509SerialNumber></X509IssuerSerial><X509Certificate>"),
+            "Assinatura em NFe recusada: a chave deve vir só do certificado X509 do signatário" },
         { "a signature with nothing signed before it",
             QByteArray(signedXml).replace(
                 "<infNFe ", "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/><infNFe "),
