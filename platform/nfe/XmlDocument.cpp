@@ -308,9 +308,8 @@ XmlDocument XmlDocument::parse(const QByteArray &bytes)
     if (bytes.trimmed().isEmpty())
         throw EACBrNFeException(QStringLiteral("Arquivo XML vazio"));
     // A DOCTYPE is the door to external entities and entity bombs; no SEFAZ
-    // document has one, so it is refused before the parser runs.
-    if (bytes.contains("<!DOCTYPE") || bytes.contains("<!ENTITY"))
-        throw EACBrNFeException(kDoctypeRefused);
+    // document has one, so the scan refuses it, in every encoding it accepts,
+    // before the parser runs.
     if (const QString refusal = scanMarkup(bytes); !refusal.isEmpty())
         throw EACBrNFeException(refusal);
     XmlErrorLines lines;

@@ -38,7 +38,8 @@ public:
     XmlErrorLines &operator=(const XmlErrorLines &) = delete;
 
     QStringList lines() const { return m_lines; }
-    // "; " and the lines, or nothing when there are none: for the end of a text.
+    // " (" + the lines joined by "; " + ")", or nothing when there are none: for
+    // the end of a text.
     QString suffix() const;
     void add(const QString &line);
 
