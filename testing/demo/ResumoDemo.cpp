@@ -1,5 +1,7 @@
 #include "testing/demo/ResumoDemo.h"
 
+#include "foundation/FuncLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,8 +83,10 @@ Estado le(const Sandbox &s)
                 p + u'/' + sub, QDir(s.gravacao() + p + u'/' + sub).entryList(QDir::Files, QDir::Name));
     }
 
-    for (const QString &l : rtl::readTextLines(s.programa() + u"Log_Gerenciador.Log"_s).lines)
-        e.log.append({ l, l.mid(24, 9), l.mid(36, 3), l.mid(39, 44), l.mid(83) });
+    for (const QString &l : rtl::readTextLines(s.programa() + u"Log_Gerenciador.Log"_s).lines) {
+        const TFuncGerais::TColunasLog c = TFuncGerais::ColunasDoLog(l);
+        e.log.append({ l, c.Cupom, c.Status, l.mid(39, 44), c.Mensagem });
+    }
 
     {
         QSqlDatabase db = abreBanco(s, u"resumo"_s);
@@ -122,7 +126,11 @@ bool documento(const QString &nome)
 
 } // namespace
 
-Resumo resume(const Sandbox &s)
+namespace {
+void confere(const Sandbox &s, const Estado &e, Resumo &r);
+} // namespace
+
+Resumo resume(const Sandbox &s, bool conferir)
 {
     const Estado e = le(s);
     QMap<QString, QString> papeis;
@@ -172,12 +180,15 @@ Resumo resume(const Sandbox &s)
         t << u"  none"_s;
     for (const QString &l : e.sefaz)
         t << u"  "_s + l;
+    if (conferir)
+        confere(s, e, r);
     return r;
 }
 
-void confere(const Sandbox &s, Resumo &r)
+namespace {
+
+void confere(const Sandbox &s, const Estado &e, Resumo &r)
 {
-    const Estado e = le(s);
     QStringList &f = r.falhas;
     // The installation the programs ran from.
     for (const QString &programa : { u"Gerenciador"_s, u"Pervista"_s, u"Nulvane"_s })
@@ -323,5 +334,7 @@ void confere(const Sandbox &s, Resumo &r)
                  .arg(linhasBackend.value(u"upsert_produto_erp"_s))
                  .arg(e.loja.produtosEmFalta);
 }
+
+} // namespace
 
 } // namespace demo

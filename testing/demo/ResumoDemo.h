@@ -16,12 +16,10 @@ struct Resumo
     QStringList falhas; // expectations that did not hold (filled by confere)
 };
 
-// Reads the sandbox and prints nothing. Throws std::runtime_error when the
-// sandbox or the back office cannot be read.
-Resumo resume(const Sandbox &s);
-
-// Every document where its road puts it, the expected log lines, the
-// back-office rows and the backend calls of one synchronisation tick.
-void confere(const Sandbox &s, Resumo &r);
+// Reads the sandbox once and prints nothing; with conferir it also checks that
+// every document is where its road puts it, with the expected log lines, the
+// back-office rows and the backend calls of one synchronisation tick. Throws
+// std::runtime_error when the sandbox or the back office cannot be read.
+Resumo resume(const Sandbox &s, bool conferir);
 
 } // namespace demo

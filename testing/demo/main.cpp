@@ -48,11 +48,10 @@ int main(int argc, char **argv)
             const bool confere = a.size() == 4;
             if (confere && a[3] != QLatin1String("--confere"))
                 return uso();
-            demo::Resumo r = demo::resume(s);
+            const demo::Resumo r = demo::resume(s, confere);
             for (const QString &l : r.texto)
                 std::printf("%s\n", qPrintable(l));
             if (confere) {
-                demo::confere(s, r);
                 std::printf("\n");
                 for (const QString &f : r.falhas)
                     std::printf("NOT AS EXPECTED: %s\n", qPrintable(f));
