@@ -6,16 +6,14 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <limits>
 
+#include "MelhorTempo.h"
 #include "platform/rtl/TextFile.h"
 
 namespace {
@@ -25,9 +23,6 @@ constexpr qint64 kTargetBytes = 100LL * 1024 * 1024;
 QString g_path; // CR LF
 QString g_crPath; // the same lines ended by CR alone
 qint64 g_lines = 0;
-double g_bestReader = std::numeric_limits<double>::max();
-double g_bestCrReader = std::numeric_limits<double>::max();
-double g_bestWc = std::numeric_limits<double>::max();
 
 // Descriptions in Windows-1252, as the terminals write them.
 const char *const kProducts[] = {
@@ -102,16 +97,10 @@ void readWithTextLineReader(benchmark::State &state)
 {
     const bool crOnly = state.range(0) == 1;
     const QString path = crOnly ? g_crPath : g_path;
-    double &best = crOnly ? g_bestCrReader : g_bestReader;
-    const qint64 bytes = QFile(path).size();
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+    mede(state, crOnly ? "reader CR alone" : "reader", [&path] {
         rtl::TextLineReader reader;
-        if (!reader.open(path)) {
-            state.SkipWithError("open failed");
-            return;
-        }
+        if (!reader.open(path))
+            return false;
         QString line;
         qint64 lines = 0;
         qint64 chars = 0;
@@ -120,37 +109,19 @@ void readWithTextLineReader(benchmark::State &state)
             chars += line.size();
         }
         benchmark::DoNotOptimize(chars);
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
-        if (lines != g_lines) {
-            state.SkipWithError("wrong line count");
-            return;
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * bytes);
+        return lines == g_lines;
+    });
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
 
 void countWithWc(benchmark::State &state)
 {
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+    mede(state, "wc -l", [] {
         QProcess wc;
         wc.start(QStringLiteral("wc"), { QStringLiteral("-l"), g_path });
-        if (!wc.waitForFinished(60000) || wc.exitCode() != 0) {
-            state.SkipWithError("wc -l failed");
-            return;
-        }
-        const QByteArray out = wc.readAllStandardOutput();
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        g_bestWc = std::min(g_bestWc, seconds);
-        if (out.trimmed().split(' ').value(0).toLongLong() != g_lines) {
-            state.SkipWithError("wc -l counted another number of lines");
-            return;
-        }
-    }
+        return wc.waitForFinished(60000) && wc.exitCode() == 0
+            && wc.readAllStandardOutput().trimmed().split(' ').value(0).toLongLong() == g_lines;
+    });
     state.SetBytesProcessed(state.iterations() * kTargetBytes);
 }
 
@@ -184,12 +155,7 @@ int main(int argc, char **argv)
         QFile(g_path).size(), QFile(g_crPath).size());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_bestReader < std::numeric_limits<double>::max() && g_bestWc < std::numeric_limits<double>::max())
-        std::printf("best of 5: TextLineReader %.1f ms, wc -l %.1f ms, ratio %.2f\n", g_bestReader * 1000,
-            g_bestWc * 1000, g_bestReader / g_bestWc);
-    if (g_bestReader < std::numeric_limits<double>::max()
-        && g_bestCrReader < std::numeric_limits<double>::max())
-        std::printf("best of 5: TextLineReader CR alone %.1f ms, %.2f times CR LF\n", g_bestCrReader * 1000,
-            g_bestCrReader / g_bestReader);
+    imprimeRazao("reader", "wc -l");
+    imprimeRazao("reader CR alone", "reader");
     return 0;
 }
