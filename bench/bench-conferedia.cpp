@@ -18,8 +18,6 @@
 #include "posfiles/TotaisDia.h"
 #include "testing/diapdv/DiaPdv.h"
 
-using diapdv::Linha;
-
 namespace {
 
 constexpr int kDocumentos = 5000;
@@ -81,20 +79,16 @@ bool monta(const QString &raiz)
     QList<QByteArray> eventos, flash, cupons;
     for (int i = 0; i < kLinhas; ++i) {
         const QByteArray cupom = QByteArray::number(i / 10 + 1).rightJustified(9, '0');
-        eventos << Linha(0)
-                       .em(1, i % 10 == 0 ? "09" : "08")
-                       .em(35, "10:11:12")
-                       .direita(49, 10, "30,00")
-                       .em(121, "OK");
-        flash << Linha(0)
-                     .em(1, i % 10 == 0 ? "V" : "P")
-                     .em(12, "10:11:12")
-                     .em(20, "C")
-                     .direita(21, 10, "30,00")
-                     .em(32, "OPERADOR DE CAIXA")
-                     .em(82, "001")
-                     .em(85, "Dinheiro")
-                     .em(95, cupom);
+        eventos << diapdv::eventoLog(
+            { .codigo = i % 10 == 0 ? "09" : "08", .valor = "30,00", .status = "OK", .hora = "10:11:12" });
+        flash << diapdv::registroFlash({ .tipo = i % 10 == 0 ? 'V' : 'P',
+            .hora = "10:11:12",
+            .sinal = 'C',
+            .valor = "30,00",
+            .operador = "OPERADOR DE CAIXA",
+            .codigo = "001",
+            .descricao = "Dinheiro",
+            .cupom = cupom });
         if (i % 10 == 0) {
             diapdv::Cabecalho c;
             c.numero = cupom;
